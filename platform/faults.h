@@ -1,0 +1,38 @@
+// The fault-injection seam of the platform layer: a test makes the Nth call of one
+// operation fail with a chosen error, once or from then on, without touching the core.
+// Off in normal runs: with nothing armed every check is a single branch.
+#pragma once
+
+#include "platform/win32_types.h"
+
+namespace platform::faults {
+
+enum class Operation {
+  Allocate,      // GlobalAlloc
+  FileOpen,      // fopen
+  Read,          // fread
+  Write,         // fwrite
+  Close,         // fclose
+  FolderCreate,  // _mkdir
+  Rename,        // MoveFileExA
+  Count
+};
+
+// Arms `operation` so that its `nth` call from now on (1 = the next one) fails with
+// `error`: an errno value for the run-time library's calls, a Win32 error code for the
+// others. With `persistent`, every call from the Nth on fails.
+void Arm(Operation operation, int nth, int error, bool persistent = false);
+// Disarms everything and forgets all counts.
+void Reset();
+// How many faults have been injected since the last Reset.
+int Injected();
+
+// Used by the system wrappers: 0 to go on, else the error to fail with.
+int Check(Operation operation);
+
+// Makes GetVersionExA report `platformId` (so that the narrow path of NT-less systems can
+// be tested); a negative value restores the real answer.
+void OverridePlatformId(int platformId);
+int PlatformIdOverride();
+
+}  // namespace platform::faults

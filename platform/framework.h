@@ -1,0 +1,82 @@
+// Our small dialog-application framework: one application object whose start-up routine
+// runs once, and modal dialogs built from a template number. DoModal disables the owner
+// while the dialog runs, hands the dialog to the interface backend, and records the
+// dialog's end in the transcript; the backend decides how it is shown or answered.
+#pragma once
+
+#include "platform/ui.h"
+
+namespace platform {
+
+class CWnd {
+ public:
+  virtual ~CWnd() = default;
+  HWND GetSafeHwnd() const { return m_hWnd; }
+
+  HWND m_hWnd = nullptr;
+};
+
+class CDialog : public CWnd {
+ public:
+  explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+  ~CDialog() override;
+  CDialog(const CDialog&) = delete;
+  CDialog& operator=(const CDialog&) = delete;
+
+  UINT TemplateId() const { return templateId_; }
+
+  // Runs the dialog until it ends; IDOK or IDCANCEL (or what EndDialog was given).
+  INT_PTR DoModal();
+
+  // The framework's own initialisation; overrides call it first.
+  virtual BOOL OnInitDialog();
+  // The framework's OK (UpdateData, then EndDialog(IDOK)) and Cancel (EndDialog(IDCANCEL)).
+  virtual void OnOK();
+  virtual void OnCancel();
+  // A button was clicked: 1 goes to OnOK, 2 to OnCancel. Returns FALSE for an id that
+  // has no handler.
+  virtual BOOL OnCommand(UINT id);
+  // A system-menu command; the default does nothing beyond what the backend does itself.
+  virtual void OnSysCommand(UINT id, LPARAM parameter);
+  virtual void OnPaint();
+  virtual HCURSOR OnQueryDragIcon();
+  virtual BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+  void EndDialog(INT_PTR result);
+  bool HasEnded() const { return ended_; }
+  INT_PTR Result() const { return result_; }
+
+  // Called by a backend once the dialog's window exists: runs OnInitDialog and notes the
+  // texts the transcript reports.
+  BOOL InitialiseForBackend();
+
+ private:
+  UINT templateId_;
+  CWnd* parent_;
+  bool ended_ = false;
+  INT_PTR result_ = IDCANCEL;
+};
+
+class CWinApp {
+ public:
+  explicit CWinApp(const char* appName = nullptr);
+  virtual ~CWinApp();
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  // The start-up routine; returning FALSE ends the program without a message loop.
+  virtual BOOL InitInstance();
+
+  CWnd* m_pMainWnd = nullptr;
+};
+
+// The one application object, registered by its constructor.
+CWinApp* AfxGetApp();
+HINSTANCE AfxGetInstanceHandle();
+void AfxEnableControlContainer();
+
+// Calls the application object's InitInstance once; returns the exit status the
+// framework gives the normal end.
+int RunApplication();
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// What an interface backend implements: showing (or answering) message boxes and modal
+// dialogs, and rendering the platform layer's windows. One backend is chosen at start-up.
+// Texts here are UTF-8; the common layer converts and records them before calling in.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/framework.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+struct Outcome {
+  INT_PTR result;  // IDOK, IDCANCEL, IDYES, IDNO
+  bool answered;   // false when no answer was to be had and the safe one was taken
+};
+
+class InterfaceBackend {
+ public:
+  virtual ~InterfaceBackend() = default;
+
+  // True for the backends that need no display and answer for the user.
+  virtual bool IsScripted() const = 0;
+
+  virtual Outcome ShowMessage(const std::string& text, const std::string& caption, UINT style) = 0;
+  // Builds the dialog's window from its template, calls dialog.InitialiseForBackend(),
+  // and returns once dialog.HasEnded().
+  virtual Outcome RunModal(CDialog& dialog) = 0;
+
+  // Rendering hooks; the scripted backend draws nothing.
+  virtual void WindowTextChanged(HWND window) { (void)window; }
+  virtual void WindowEnabledChanged(HWND window) { (void)window; }
+  virtual void CursorChanged(HCURSOR cursor) { (void)cursor; }
+  virtual void DialogEnded(CDialog& dialog) { (void)dialog; }
+};
+
+// Installs the backend used from now on; the scripted one with no answers is the default.
+void UseInterface(std::unique_ptr<InterfaceBackend> backend);
+InterfaceBackend& Interface();
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// The system services the core stands on, declared once with their Win32 names and
+// meanings. Each call goes through the fault-injection seam (faults.h) and then to the
+// backend of the build: POSIX (Windows as Wine presents it) or Win32.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/win32_types.h"
+
+namespace platform {
+
+// Directory search with Windows semantics: a pattern lists every entry of its folder,
+// "." and ".." included; '*' and '?' match in any letter case; "*.*" matches every name;
+// a plain path yields the entry itself; a drive root or a trailing separator yields
+// nothing. Links carry FILE_ATTRIBUTE_REPARSE_POINT (plus the folder bit when they lead
+// to a folder), and so does a folder that is the root of another file system.
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE search);
+
+// Bit i set for each existing drive letter 'A'+i.
+DWORD GetLogicalDrives();
+// DRIVE_REMOVABLE, DRIVE_FIXED, DRIVE_REMOTE, DRIVE_CDROM; DRIVE_NO_ROOT_DIR for a
+// letter that is no drive. `root` is "X:\".
+UINT GetDriveTypeA(const char* root);
+
+// WIN.INI lookup: section and key in any letter case, surrounding blanks trimmed, the
+// value copied into `out` and always terminated; returns the characters copied.
+DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out,
+                        DWORD size);
+UINT GetWindowsDirectoryA(char* out, UINT size);
+
+// The whole command line, the program's own path first (quoted when it holds a blank).
+const char* GetCommandLineA();
+// The full path of the running executable; `module` must be null.
+DWORD GetModuleFileNameA(void* module, char* out, DWORD size);
+DWORD GetCurrentProcessId();
+
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+// Code page CP_ACP only; `bytes` = -1 means a terminated text. Returns the bytes
+// written (terminator included), or 0 on failure or when the output does not fit.
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
+                        int outBytes, const char* fallbackChar, BOOL* usedFallback);
+// The reverse, for texts the platform layer hands to wide-text consumers.
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
+                        int outChars);
+
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
+std::size_t GlobalSize(HGLOBAL block);
+HGLOBAL GlobalFree(HGLOBAL block);
+
+DWORD GetLastError();
+void SetLastError(DWORD error);
+
+// Attributes of one path (FILE_ATTRIBUTE_READONLY when nobody may write it), or
+// INVALID_FILE_ATTRIBUTES when it does not exist.
+DWORD GetFileAttributesA(const char* path);
+// Renames `from` to `to`, replacing `to` when MOVEFILE_REPLACE_EXISTING is given.
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+BOOL DeleteFileA(const char* path);
+
+// What makes two paths the same file or folder, links and letter case resolved.
+struct FileIdentity {
+  std::uint64_t volume;
+  std::uint64_t index;
+};
+BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
+
+// The run-time library's calls, with Windows paths. errno tells why one failed.
+int _access(const char* path, int mode);
+int _mkdir(const char* path);
+std::FILE* fopen(const char* path, const char* mode);
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
+int fclose(std::FILE* stream);
+
+// Records the exit in the transcript, then ends the process.
+[[noreturn]] void exit(int code);
+
+// Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
+// so that the next call reads it anew. Tests call it after building a sandbox.
+void RefreshSystemState();
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// The user-interface services the core stands on, declared once with their Win32 names.
+// Windows are the platform layer's own objects; the chosen interface backend
+// (interface_backend.h) renders them or answers for them. Message boxes and the texts of
+// the prompt line (1000) and status line (1001) are recorded in the transcript whatever
+// backend is in use.
+#pragma once
+
+#include <string>
+
+#include "platform/win32_types.h"
+
+namespace platform {
+
+struct Window;
+using HWND = Window*;
+struct Icon;
+using HICON = const Icon*;
+struct Cursor;
+using HCURSOR = const Cursor*;
+struct Menu;
+using HMENU = Menu*;
+struct DeviceContext;
+using HDC = DeviceContext*;
+using HINSTANCE = void*;
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+constexpr UINT MB_OK = 0;
+constexpr UINT MB_YESNO = 4;
+constexpr UINT MB_ICONERROR = 16;
+constexpr UINT MB_ICONWARNING = 48;
+constexpr UINT MB_ICONINFORMATION = 64;
+constexpr UINT MB_TASKMODAL = 8192;
+constexpr UINT MB_SETFOREGROUND = 65536;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+constexpr UINT WM_ICONERASEBKGND = 0x0027;
+constexpr UINT WM_SETICON = 0x0080;
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT SC_COMMAND_MASK = 0xFFF0;
+
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+
+// Resource names by number, as MAKEINTRESOURCE makes them.
+inline const char* MAKEINTRESOURCEA(unsigned id) {
+  return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(id));
+}
+inline const char* const IDC_ARROW = MAKEINTRESOURCEA(32512);
+inline const char* const IDC_WAIT = MAKEINTRESOURCEA(32514);
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
+BOOL SetWindowTextA(HWND window, const char* text);
+BOOL SetWindowTextW(HWND window, const wchar_t* text);
+int GetWindowTextA(HWND window, char* out, int size);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgItemTextA(HWND dialog, int id, char* out, int size);
+BOOL SetDlgItemTextA(HWND dialog, int id, const char* text);
+HWND GetParent(HWND window);
+
+HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
+HCURSOR SetCursor(HCURSOR cursor);
+HICON LoadIconA(HINSTANCE instance, const char* name);
+int LoadStringA(HINSTANCE instance, UINT id, char* out, int size);
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+HMENU GetSystemMenu(HWND window, BOOL revert);
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, const char* text);
+
+BOOL IsIconic(HWND window);
+int GetSystemMetrics(int index);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL DrawIcon(HDC context, int x, int y, HICON icon);
+
+void InitCommonControls();
+
+}  // namespace platform
