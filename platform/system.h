@@ -77,9 +77,6 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* 
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
 int fclose(std::FILE* stream);
 
-// Records the exit in the transcript, then ends the process.
-[[noreturn]] void exit(int code);
-
 // Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
 // so that the next call reads it anew. Tests call it after building a sandbox.
 void RefreshSystemState();
