@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/win32_types.h"
 
@@ -44,9 +45,19 @@ BOOL GetVersionExA(OSVERSIONINFOA* info);
 // written (terminator included), or 0 on failure or when the output does not fit.
 int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                         int outBytes, const char* fallbackChar, BOOL* usedFallback);
+// CP_UTF8 (65001) is accepted too, so that wide texts reach the transcript whole.
 // The reverse, for texts the platform layer hands to wide-text consumers.
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
                         int outChars);
+
+constexpr UINT CP_UTF8 = 65001;
+// The UTF-8 form of a text in the system code page, and back (the same text on POSIX).
+std::string SystemTextToUtf8(const std::string& text);
+std::string Utf8ToSystemText(const std::string& text);
+
+// The program's arguments, for GetCommandLineA and GetModuleFileNameA; main passes them
+// once at start-up (the Win32 backend asks the system instead).
+void InitialiseCommandLine(int argc, char** argv);
 
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 std::size_t GlobalSize(HGLOBAL block);
