@@ -1,0 +1,20 @@
+// The record of files and folders the copy could not bring over, so that the run can say
+// how many failed and name the first ones instead of claiming success.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How many first failures the record keeps by name.
+constexpr int kNamedCopyFailures = 5;
+
+// Notes one failure (the target path, or the source when there is no target) and records
+// a copy-failed event in the transcript. `error` says what went wrong, for a person.
+void RecordCopyFailure(const char* source, const char* target, const std::string& error);
+
+// The number of failures noted since the process started (or since ForgetCopyFailures).
+int CopyFailureCount();
+// The targets of the first kNamedCopyFailures failures, in the order they happened.
+const std::vector<std::string>& FirstCopyFailures();
+// Starts a new record; for tests.
+void ForgetCopyFailures();
