@@ -1,0 +1,17 @@
+// How the program ends on its refusal and fatal paths, and the exit statuses that
+// unattended runs report to the tool that started them.
+#pragma once
+
+// The exit statuses of runs with --silent or --answers.
+enum class ExitStatus : int {
+  Installed = 0,                  // every file copied
+  BadCommandLine = 1,             // the options could not be understood
+  Cancelled = 2,                  // cancelled, declined or refused before copying
+  FatalError = 3,                 // memory ran out
+  InstalledWithCopyFailures = 4,  // installed, but some files could not be copied
+};
+
+// Ends the process at once through platform::exit, so that the transcript gets its exit
+// event: with `status` when the interface backend is scripted, and with 0 otherwise, as
+// interactive runs always end on these paths.
+[[noreturn]] void EndProcess(ExitStatus status);
