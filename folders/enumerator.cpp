@@ -1,0 +1,49 @@
+#include "folders/enumerator.h"
+
+#include <cstring>
+
+#include "platform/system.h"
+#include "support/path.h"
+
+namespace {
+
+// The cursor: the open search (or none) and the name most recently handed out.
+platform::HANDLE openSearch = platform::INVALID_HANDLE_VALUE;
+Path nameBuffer = "";
+
+bool IsFolder(const platform::WIN32_FIND_DATAA& entry) {
+  return (entry.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+static_assert(sizeof nameBuffer == sizeof platform::WIN32_FIND_DATAA::cFileName,
+              "every entry name fits in the name buffer");
+
+// Terminated here too, so that a record without a terminator cannot run past the buffer.
+void KeepName(const platform::WIN32_FIND_DATAA& entry) {
+  std::memcpy(nameBuffer, entry.cFileName, sizeof nameBuffer);
+  nameBuffer[sizeof nameBuffer - 1] = '\0';
+}
+
+}  // namespace
+
+const char* NextEntry(const char* pattern, int mode) {
+  const bool wantFolders = (mode & 1) != 0;
+  platform::WIN32_FIND_DATAA entry;
+  do {
+    nameBuffer[0] = '\0';
+    if (openSearch == platform::INVALID_HANDLE_VALUE) {
+      openSearch = platform::FindFirstFileA(pattern, &entry);
+      if (openSearch == platform::INVALID_HANDLE_VALUE) return nameBuffer;
+    } else if (!platform::FindNextFileA(openSearch, &entry)) {
+      platform::FindClose(openSearch);
+      openSearch = platform::INVALID_HANDLE_VALUE;
+      return nameBuffer;
+    }
+    KeepName(entry);
+  } while (IsFolder(entry) != wantFolders);
+  return nameBuffer;
+}
+
+const char* NextFileName(const char* pattern) { return NextEntry(pattern, kEnumerateFiles); }
+
+const char* NextFolderName(const char* pattern) { return NextEntry(pattern, kEnumerateFolders); }

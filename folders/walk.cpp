@@ -1,0 +1,47 @@
+#include "folders/walk.h"
+
+#include <cstring>
+
+#include "platform/system.h"
+#include "support/path.h"
+
+namespace {
+
+// What a folder's path is followed by to list all its entries.
+constexpr char kAllEntries[] = "\\*.*";
+
+bool PatternFits(const char* folder) {
+  return std::strlen(folder) + (sizeof kAllEntries - 1) < sizeof(Path);
+}
+
+bool IsRealChildFolder(const platform::WIN32_FIND_DATAA& entry) {
+  if ((entry.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  if ((entry.dwFileAttributes & platform::FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+  return std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0;
+}
+
+}  // namespace
+
+int WalkFolderTree(const char* folder, VisitFunction visit, int postOrder) {
+  int visited = 1;
+  if (postOrder == 0) visit(folder);
+
+  Path pattern;
+  platform::HANDLE search = platform::INVALID_HANDLE_VALUE;
+  platform::WIN32_FIND_DATAA entry;
+  if (FormatPath(pattern, "%s%s", folder, kAllEntries)) {
+    search = platform::FindFirstFileA(pattern, &entry);
+  }
+  if (search != platform::INVALID_HANDLE_VALUE) {
+    Path child;
+    do {
+      if (!IsRealChildFolder(entry)) continue;
+      if (!FormatPath(child, "%s\\%s", folder, entry.cFileName) || !PatternFits(child)) continue;
+      visited += WalkFolderTree(child, visit, postOrder);
+    } while (platform::FindNextFileA(search, &entry));
+    platform::FindClose(search);
+  }
+
+  if (postOrder != 0) return visit(folder);
+  return visited;
+}

@@ -1,0 +1,49 @@
+#include "tests/install/recording_interface.h"
+
+#include "install/status_line.h"
+
+namespace testing_support {
+
+namespace {
+
+class RecordingBackend : public platform::InterfaceBackend {
+ public:
+  explicit RecordingBackend(std::shared_ptr<Recording> recording)
+      : recording_(std::move(recording)) {}
+
+  bool IsScripted() const override { return true; }
+
+  platform::Outcome ShowMessage(const std::string& text, const std::string& caption,
+                                platform::UINT style) override {
+    recording_->messages.push_back({text, caption, style});
+    return {platform::IDOK, true};
+  }
+
+  platform::Outcome RunModal(platform::CDialog& dialog) override {
+    dialog.InitialiseForBackend();
+    dialog.EndDialog(platform::IDCANCEL);
+    return {platform::IDCANCEL, false};
+  }
+
+  void WindowTextChanged(platform::HWND window) override {
+    if (window != GetStatusLineWindow()) return;
+    char text[1024];
+    platform::GetWindowTextA(window, text, sizeof text);
+    recording_->windowTexts.emplace_back(text);
+  }
+
+  void CursorChanged(platform::HCURSOR cursor) override { recording_->cursors.push_back(cursor); }
+
+ private:
+  std::shared_ptr<Recording> recording_;
+};
+
+}  // namespace
+
+RecordingInterface::RecordingInterface() : recording_(std::make_shared<Recording>()) {
+  platform::UseInterface(std::make_unique<RecordingBackend>(recording_));
+}
+
+RecordingInterface::~RecordingInterface() { platform::UseInterface(nullptr); }
+
+}  // namespace testing_support
