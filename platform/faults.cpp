@@ -1,0 +1,69 @@
+// The fault-injection seam: per-operation call counts and the faults armed on them.
+#include "platform/faults.h"
+
+#include <cstddef>
+
+namespace platform::faults {
+namespace {
+
+struct ArmedFault {
+  bool armed = false;
+  int callsUntilFault = 0;  // the call that brings it to 0 fails
+  int error = 0;
+  bool persistent = false;
+};
+
+constexpr std::size_t kOperations = static_cast<std::size_t>(Operation::Count);
+
+ArmedFault armedFaults[kOperations];
+int armedCount = 0;
+int injectedCount = 0;
+int platformIdOverride = -1;
+
+ArmedFault& FaultOf(Operation operation) {
+  return armedFaults[static_cast<std::size_t>(operation)];
+}
+
+}  // namespace
+
+void Arm(Operation operation, int nth, int error, bool persistent) {
+  ArmedFault& fault = FaultOf(operation);
+  if (!fault.armed) ++armedCount;
+  fault.armed = true;
+  fault.callsUntilFault = nth < 1 ? 1 : nth;
+  fault.error = error;
+  fault.persistent = persistent;
+}
+
+void Reset() {
+  for (ArmedFault& fault : armedFaults) fault = ArmedFault{};
+  armedCount = 0;
+  injectedCount = 0;
+  platformIdOverride = -1;
+}
+
+int Injected() { return injectedCount; }
+
+int Check(Operation operation) {
+  // Normal runs arm nothing, and this is the only test they pay for.
+  if (armedCount == 0) return 0;
+  ArmedFault& fault = FaultOf(operation);
+  if (!fault.armed) return 0;
+  if (fault.callsUntilFault > 1) {
+    --fault.callsUntilFault;
+    return 0;
+  }
+  ++injectedCount;
+  const int error = fault.error;
+  if (!fault.persistent) {
+    fault = ArmedFault{};
+    --armedCount;
+  }
+  return error;
+}
+
+void OverridePlatformId(int platformId) { platformIdOverride = platformId < 0 ? -1 : platformId; }
+
+int PlatformIdOverride() { return platformIdOverride; }
+
+}  // namespace platform::faults

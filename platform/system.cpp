@@ -1,0 +1,153 @@
+// The system services as the core calls them: the fault seam first, then the backend of
+// the build. Nothing here depends on the operating system.
+#include "platform/system.h"
+
+#include <cerrno>
+
+#include "platform/faults.h"
+#include "platform/system_backend.h"
+
+namespace platform {
+namespace {
+
+const SystemBackend& Backend() { return BuildSystemBackend(); }
+
+using faults::Operation;
+
+}  // namespace
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+  return Backend().findFirstFile(pattern, data);
+}
+
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
+  return Backend().findNextFile(search, data);
+}
+
+BOOL FindClose(HANDLE search) { return Backend().findClose(search); }
+
+DWORD GetLogicalDrives() { return Backend().getLogicalDrives(); }
+
+UINT GetDriveTypeA(const char* root) { return Backend().getDriveType(root); }
+
+DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out,
+                        DWORD size) {
+  return Backend().getProfileString(section, key, fallback, out, size);
+}
+
+UINT GetWindowsDirectoryA(char* out, UINT size) { return Backend().getWindowsDirectory(out, size); }
+
+const char* GetCommandLineA() { return Backend().getCommandLine(); }
+
+DWORD GetModuleFileNameA(void* module, char* out, DWORD size) {
+  return Backend().getModuleFileName(module, out, size);
+}
+
+DWORD GetCurrentProcessId() { return Backend().getCurrentProcessId(); }
+
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
+  if (!Backend().getVersion(info)) return FALSE;
+  const int platformId = faults::PlatformIdOverride();
+  if (platformId >= 0) info->dwPlatformId = static_cast<DWORD>(platformId);
+  return TRUE;
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
+                        int outBytes, const char* fallbackChar, BOOL* usedFallback) {
+  return Backend().wideCharToMultiByte(codePage, flags, wide, chars, out, outBytes, fallbackChar,
+                                       usedFallback);
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
+                        int outChars) {
+  return Backend().multiByteToWideChar(codePage, flags, text, bytes, out, outChars);
+}
+
+std::string SystemTextToUtf8(const std::string& text) { return Backend().systemTextToUtf8(text); }
+
+std::string Utf8ToSystemText(const std::string& text) { return Backend().utf8ToSystemText(text); }
+
+void InitialiseCommandLine(int argc, char** argv) { Backend().initialiseCommandLine(argc, argv); }
+
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
+  if (const int error = faults::Check(Operation::Allocate)) {
+    SetLastError(static_cast<DWORD>(error));
+    return nullptr;
+  }
+  return Backend().globalAlloc(flags, bytes);
+}
+
+std::size_t GlobalSize(HGLOBAL block) { return Backend().globalSize(block); }
+
+HGLOBAL GlobalFree(HGLOBAL block) { return Backend().globalFree(block); }
+
+DWORD GetLastError() { return Backend().getLastError(); }
+
+void SetLastError(DWORD error) { Backend().setLastError(error); }
+
+DWORD GetFileAttributesA(const char* path) { return Backend().getFileAttributes(path); }
+
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
+  if (const int error = faults::Check(Operation::Rename)) {
+    SetLastError(static_cast<DWORD>(error));
+    return FALSE;
+  }
+  return Backend().moveFile(from, to, flags);
+}
+
+BOOL DeleteFileA(const char* path) { return Backend().deleteFile(path); }
+
+BOOL GetFileIdentityA(const char* path, FileIdentity* identity) {
+  return Backend().getFileIdentity(path, identity);
+}
+
+int _access(const char* path, int mode) { return Backend().access(path, mode); }
+
+int _mkdir(const char* path) {
+  if (const int error = faults::Check(Operation::FolderCreate)) {
+    errno = error;
+    return -1;
+  }
+  return Backend().makeFolder(path);
+}
+
+std::FILE* fopen(const char* path, const char* mode) {
+  if (const int error = faults::Check(Operation::FileOpen)) {
+    errno = error;
+    return nullptr;
+  }
+  return Backend().openFile(path, mode);
+}
+
+// The streams are the C library's on every system; only opening needs the backend's paths.
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  if (const int error = faults::Check(Operation::Read)) {
+    Backend().markStreamFailed(stream);
+    errno = error;
+    return 0;
+  }
+  return std::fread(buffer, size, count, stream);
+}
+
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  if (const int error = faults::Check(Operation::Write)) {
+    Backend().markStreamFailed(stream);
+    errno = error;
+    return 0;
+  }
+  return std::fwrite(buffer, size, count, stream);
+}
+
+int fclose(std::FILE* stream) {
+  if (const int error = faults::Check(Operation::Close)) {
+    // The stream is released all the same, so that a test of a failed close leaks nothing.
+    std::fclose(stream);
+    errno = error;
+    return EOF;
+  }
+  return std::fclose(stream);
+}
+
+void RefreshSystemState() { Backend().refreshSystemState(); }
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+// What a system backend provides: one table of operations, filled by the backend of the
+// build (posix_system.cpp or win32_system.cpp) and called only by system.cpp, which puts
+// the fault seam in front of it. The core never includes this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+#include "platform/system.h"
+
+namespace platform {
+
+// Each entry keeps the contract of the system.h function of the same name.
+struct SystemBackend {
+  HANDLE (*findFirstFile)(const char* pattern, WIN32_FIND_DATAA* data);
+  BOOL (*findNextFile)(HANDLE search, WIN32_FIND_DATAA* data);
+  BOOL (*findClose)(HANDLE search);
+
+  DWORD (*getLogicalDrives)();
+  UINT (*getDriveType)(const char* root);
+
+  DWORD (*getProfileString)
+  (const char* section, const char* key, const char* fallback, char* out, DWORD size);
+  UINT (*getWindowsDirectory)(char* out, UINT size);
+
+  void (*initialiseCommandLine)(int argc, char** argv);
+  const char* (*getCommandLine)();
+  DWORD (*getModuleFileName)(void* module, char* out, DWORD size);
+  DWORD (*getCurrentProcessId)();
+  BOOL (*getVersion)(OSVERSIONINFOA* info);
+
+  int (*wideCharToMultiByte)(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
+                             int outBytes, const char* fallbackChar, BOOL* usedFallback);
+  int (*multiByteToWideChar)(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
+                             int outChars);
+  std::string (*systemTextToUtf8)(const std::string& text);
+  std::string (*utf8ToSystemText)(const std::string& text);
+
+  HGLOBAL (*globalAlloc)(UINT flags, std::size_t bytes);
+  std::size_t (*globalSize)(HGLOBAL block);
+  HGLOBAL (*globalFree)(HGLOBAL block);
+
+  DWORD (*getLastError)();
+  void (*setLastError)(DWORD error);
+
+  DWORD (*getFileAttributes)(const char* path);
+  BOOL (*moveFile)(const char* from, const char* to, DWORD flags);
+  BOOL (*deleteFile)(const char* path);
+  BOOL (*getFileIdentity)(const char* path, FileIdentity* identity);
+
+  int (*access)(const char* path, int mode);
+  int (*makeFolder)(const char* path);
+  std::FILE* (*openFile)(const char* path, const char* mode);
+  // Sets the stream's error indicator, so that an injected read or write fault is seen by
+  // ferror as a real one would be.
+  void (*markStreamFailed)(std::FILE* stream);
+
+  void (*refreshSystemState)();
+};
+
+// The backend of this build.
+const SystemBackend& BuildSystemBackend();
+
+}  // namespace platform
