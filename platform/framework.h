@@ -4,6 +4,8 @@
 // dialog's end in the transcript; the backend decides how it is shown or answered.
 #pragma once
 
+#include <string>
+
 #include "platform/ui.h"
 
 namespace platform {
@@ -55,6 +57,8 @@ class CDialog : public CWnd {
   CWnd* parent_;
   bool ended_ = false;
   INT_PTR result_ = IDCANCEL;
+  // The destination text shown when the dialog opened, UTF-8, for the transcript.
+  std::string proposed_;
 };
 
 class CWinApp {

@@ -24,8 +24,8 @@ class InterfaceBackend {
   virtual bool IsScripted() const = 0;
 
   virtual Outcome ShowMessage(const std::string& text, const std::string& caption, UINT style) = 0;
-  // Builds the dialog's window from its template, calls dialog.InitialiseForBackend(),
-  // and returns once dialog.HasEnded().
+  // Shows (or answers) the dialog whose window DoModal has made: calls
+  // dialog.InitialiseForBackend(), and returns once dialog.HasEnded().
   virtual Outcome RunModal(CDialog& dialog) = 0;
 
   // Rendering hooks; the scripted backend draws nothing.
@@ -35,7 +35,12 @@ class InterfaceBackend {
   virtual void DialogEnded(CDialog& dialog) { (void)dialog; }
 };
 
-// Installs the backend used from now on; the scripted one with no answers is the default.
+// The word the transcript gives a message box's outcome: "ok", "yes", "no", or "none"
+// when it was not answered.
+const char* MessageAnswer(const Outcome& outcome);
+
+// Installs the backend used from now on; the scripted one with no answers is the default,
+// and null brings it back.
 void UseInterface(std::unique_ptr<InterfaceBackend> backend);
 InterfaceBackend& Interface();
 
