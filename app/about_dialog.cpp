@@ -1,0 +1,5 @@
+#include "app/about_dialog.h"
+
+#include "res/resource.h"
+
+AboutDialog::AboutDialog() : platform::CDialog(IDD_ABOUTBOX) {}

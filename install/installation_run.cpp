@@ -1,0 +1,200 @@
+#include "install/installation_run.h"
+
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "folders/copy_failures.h"
+#include "folders/copy_tree.h"
+#include "folders/enumerator.h"
+#include "install/destination_choice.h"
+#include "install/status_line.h"
+#include "platform/system.h"
+#include "support/format.h"
+#include "support/installer_folder.h"
+#include "support/messages.h"
+#include "support/path.h"
+#include "support/process_end.h"
+#include "support/status_text.h"
+
+namespace {
+
+constexpr const char* kSignatureFile = "tolvanConfiguration.dll";
+constexpr const char* kConfigurationMatch = "tolvanconfiguration";
+constexpr int kCancelButton = 2;
+
+// ShowInfoMessage keeps 1024 bytes beyond its format; the list of failures stays below
+// that by enough for the count's digits and the terminator, so no name in it is cut.
+constexpr std::size_t kFailureListRoom = 1000;
+constexpr const char* kMoreFailures = "\n...";
+
+// Only A to Z are lowered, so that the match is the same under every locale.
+std::string LowerAsciiLetters(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+bool IsConfigurationFolder(const std::string& name) {
+  return LowerAsciiLetters(name).find(kConfigurationMatch) != std::string::npos;
+}
+
+// Every folder name of the installer folder, "." and ".." included, in the order the search
+// lists them. The enumeration is drained before any copy uses the enumerator.
+std::list<std::string> CollectFolderNames(const char* installerFolder) {
+  const std::string pattern = FormatToString("%s\\*.*", installerFolder);
+  std::list<std::string> names;
+  for (const char* name = NextFolderName(pattern.c_str()); *name != '\0';
+       name = NextFolderName(pattern.c_str())) {
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+// The folders the run copies, in their order: rp, cblinks, then the configuration
+// folders, each keeping its own letter case.
+std::vector<std::string> PayloadNames(const std::list<std::string>& folderNames) {
+  std::vector<std::string> payload = {"rp", "cblinks"};
+  for (const std::string& name : folderNames) {
+    if (IsConfigurationFolder(name)) payload.push_back(name);
+  }
+  return payload;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// `path` and every folder above it, cut at each separator. A cut that leaves nothing or a
+// bare drive ("E:") keeps its separator, so that it names the root.
+std::vector<std::string> PathAndAncestors(const std::string& path) {
+  std::vector<std::string> paths = {path};
+  for (std::size_t end = path.size(); end-- > 0;) {
+    if (!IsSeparator(path[end])) continue;
+    const bool rootFollows = end == 0 || path[end - 1] == ':';
+    paths.push_back(path.substr(0, rootFollows ? end + 1 : end));
+  }
+  return paths;
+}
+
+bool SameEntry(const platform::FileIdentity& a, const platform::FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
+
+// True when copying would write into what it copies: `destination` is the installer folder
+// itself, or it or a folder above it is one of the payload folders. Compared by identity,
+// so that letter case, either separator and links cannot hide it.
+bool WouldCopyIntoItself(const char* installerFolder, const char* destination,
+                         const std::vector<std::string>& payloadNames) {
+  platform::FileIdentity destinationIdentity;
+  platform::FileIdentity installerIdentity;
+  if (platform::GetFileIdentityA(destination, &destinationIdentity) &&
+      platform::GetFileIdentityA(installerFolder, &installerIdentity) &&
+      SameEntry(destinationIdentity, installerIdentity)) {
+    return true;
+  }
+  std::vector<platform::FileIdentity> payloadIdentities;
+  for (const std::string& name : payloadNames) {
+    const std::string source = FormatToString("%s\\%s", installerFolder, name.c_str());
+    platform::FileIdentity identity;
+    if (platform::GetFileIdentityA(source.c_str(), &identity))
+      payloadIdentities.push_back(identity);
+  }
+  for (const std::string& folder : PathAndAncestors(destination)) {
+    platform::FileIdentity identity;
+    if (!platform::GetFileIdentityA(folder.c_str(), &identity)) continue;
+    for (const platform::FileIdentity& payload : payloadIdentities) {
+      if (SameEntry(identity, payload)) return true;
+    }
+  }
+  return false;
+}
+
+void CopyPayloadFolder(platform::HWND statusLine, const char* installerFolder,
+                       const char* destination, const std::string& name) {
+  const std::string source = FormatToString("%s\\%s", installerFolder, name.c_str());
+  const std::string target = FormatToString("%s\\%s", destination, name.c_str());
+  CopyFolderTree(statusLine, source.c_str(), target.c_str());
+}
+
+// The first failures, one a line, as many as fit whole in the final box, and "\n..." when
+// there were more than those named.
+std::string NameFirstFailures(int failureCount) {
+  std::string list;
+  int named = 0;
+  for (const std::string& failure : FirstCopyFailures()) {
+    const std::size_t added = (named > 0 ? 1 : 0) + failure.size();
+    if (list.size() + added + std::strlen(kMoreFailures) > kFailureListRoom) break;
+    if (named > 0) list += '\n';
+    list += failure;
+    ++named;
+  }
+  if (failureCount > named) list += kMoreFailures;
+  return list;
+}
+
+// "Installation is complete." only when every file was copied.
+void ReportOutcome() {
+  const int failureCount = CopyFailureCount();
+  if (failureCount == 0) {
+    ShowInfoMessage("Congratulations", platform::MB_ICONINFORMATION, "Installation is complete.");
+    return;
+  }
+  const std::string failures = NameFirstFailures(failureCount);
+  if (failureCount == 1) {
+    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                    "Installation is incomplete: 1 file could not be copied.\n\n%s",
+                    failures.c_str());
+  } else {
+    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                    "Installation is incomplete: %d files could not be copied.\n\n%s", failureCount,
+                    failures.c_str());
+  }
+}
+
+}  // namespace
+
+void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
+  SetStatusLineWindow(statusLine);
+  Path installerFolder = {};
+  // Without its own folder the run would take its payload from wherever "\rp" leads.
+  if (!GetInstallerFolder(installerFolder)) {
+    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                    "The installer cannot tell which folder it was started from.  Nothing was "
+                    "copied.");
+    EndProcess(ExitStatus::Cancelled);
+  }
+  SetStatusTextFormat(promptLine, L"Determining destination folder.");
+
+  Path destination;
+  FormatPath(destination, "%s", DetermineDestination());
+
+  const std::string signature = FormatToString("%s\\%s", destination, kSignatureFile);
+  if (platform::_access(signature.c_str(), 0) != 0 &&
+      !AskYesNo("Warning", platform::MB_ICONWARNING,
+                "The destination folder you have selected does not contain a copy of Varden "
+                "Tintara, or a\nversion of Pressona upgraded from Tintara.  You will not be "
+                "able to access tolvan configurations.\n\nDo you want to continue?")) {
+    EndProcess(ExitStatus::Cancelled);
+  }
+
+  // The folder names are collected before anything is copied, so that a destination
+  // inside one of them is refused while nothing has been written.
+  const std::vector<std::string> payload = PayloadNames(CollectFolderNames(installerFolder));
+  if (WouldCopyIntoItself(installerFolder, destination, payload)) {
+    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                    "The destination folder\n%s\nis the installer's own folder or lies inside "
+                    "a folder it installs.  Nothing was copied.\n\nRun the installer again "
+                    "and choose another destination.",
+                    destination);
+    EndProcess(ExitStatus::Cancelled);
+  }
+
+  platform::EnableWindow(platform::GetDlgItem(platform::GetParent(statusLine), kCancelButton),
+                         platform::FALSE);
+  SetStatusTextFormat(promptLine, L"Copying files now.");
+  for (const std::string& name : payload) {
+    CopyPayloadFolder(statusLine, installerFolder, destination, name);
+  }
+  ReportOutcome();
+}
