@@ -10,18 +10,26 @@
 
 namespace {
 
-// The whole text of control `id`: read into a buffer that grows until the text leaves
-// room to spare, so that its length is known and nothing of it is dropped.
+// The text of control `id` as a buffer with `room` characters and the terminator
+// receives it, possibly cut.
+std::string ReadItemText(platform::HWND dialog, int id, std::size_t room) {
+  std::string text(room + 1, '\0');
+  platform::GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+// The whole text of control `id`: read with ever more room until more room brings
+// nothing more. The length alone cannot tell, since a cut never splits a character and
+// may leave room unused.
 std::string ReadWholeItemText(platform::HWND dialog, int id) {
-  std::string text(platform::MAX_PATH + 1, '\0');
+  std::size_t room = platform::MAX_PATH;
+  std::string text = ReadItemText(dialog, id, room);
   for (;;) {
-    platform::GetDlgItemTextA(dialog, id, text.data(), static_cast<int>(text.size()));
-    const std::size_t length = std::strlen(text.c_str());
-    if (length + 1 < text.size()) {
-      text.resize(length);
-      return text;
-    }
-    text.assign(text.size() * 2, '\0');
+    room *= 2;
+    std::string more = ReadItemText(dialog, id, room);
+    if (more == text) return text;
+    text = std::move(more);
   }
 }
 
