@@ -1,0 +1,174 @@
+// The command line: the options, their Windows spellings, and the rules that tie them.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct GoodCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  Options expected;
+};
+
+Options Make(bool silent, std::optional<std::string> directory, bool force,
+             std::optional<std::string> answers, std::optional<std::string> log, bool help = false,
+             bool version = false) {
+  Options options;
+  options.silent = silent;
+  options.directory = std::move(directory);
+  options.force = force;
+  options.answersFile = std::move(answers);
+  options.logFile = std::move(log);
+  options.help = help;
+  options.version = version;
+  return options;
+}
+
+const GoodCase kGoodCases[] = {
+    {"nothing", {}, Make(false, {}, false, {}, {})},
+    {"silent", {"--silent"}, Make(true, {}, false, {}, {})},
+    {"silent with directory and force",
+     {"--silent", "--dir", "D:\\Host", "--force"},
+     Make(true, "D:\\Host", true, {}, {})},
+    {"directory before silent", {"--dir", "E:", "--silent"}, Make(true, "E:", false, {}, {})},
+    {"directory with blanks kept whole",
+     {"--silent", "--dir", "D:\\My Host "},
+     Make(true, "D:\\My Host ", false, {}, {})},
+    {"native directory",
+     {"--silent", "--dir", "/home/u/host"},
+     Make(true, "/home/u/host", false, {}, {})},
+    {"answers", {"--answers", "answers.txt"}, Make(false, {}, false, "answers.txt", {})},
+    {"answers with log",
+     {"--log", "run.jsonl", "--answers", "a"},
+     Make(false, {}, false, "a", "run.jsonl")},
+    {"log alone", {"--log", "run.jsonl"}, Make(false, {}, false, {}, "run.jsonl")},
+    {"Windows spellings",
+     {"/SILENT", "/DIR=C:\\Program Files\\Host", "/LOG=C:\\run.jsonl"},
+     Make(true, "C:\\Program Files\\Host", false, {}, "C:\\run.jsonl")},
+    {"Windows spellings in any letter case",
+     {"/silent", "/Dir=x", "/log=y"},
+     Make(true, "x", false, {}, "y")},
+    {"value after the first equals sign",
+     {"/SILENT", "/DIR=a=b"},
+     Make(true, "a=b", false, {}, {})},
+    {"mixed spellings",
+     {"/SILENT", "--dir", "x", "--force", "/LOG=l"},
+     Make(true, "x", true, {}, "l")},
+    {"help", {"--help"}, Make(false, {}, false, {}, {}, true)},
+    {"version", {"--version"}, Make(false, {}, false, {}, {}, false, true)},
+    {"help overrides the combination rules",
+     {"--dir", "x", "--help"},
+     Make(false, "x", false, {}, {}, true)},
+    {"version with silent and answers",
+     {"--silent", "--answers", "a", "--version"},
+     Make(true, {}, false, "a", {}, false, true)},
+};
+
+class GoodCommandLine : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, GivesItsOptions) {
+  const GoodCase& c = GetParam();
+  const ParsedCommandLine parsed = ParseOptions(c.arguments);
+  EXPECT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.silent, c.expected.silent);
+  EXPECT_EQ(parsed.options.directory, c.expected.directory);
+  EXPECT_EQ(parsed.options.force, c.expected.force);
+  EXPECT_EQ(parsed.options.answersFile, c.expected.answersFile);
+  EXPECT_EQ(parsed.options.logFile, c.expected.logFile);
+  EXPECT_EQ(parsed.options.help, c.expected.help);
+  EXPECT_EQ(parsed.options.version, c.expected.version);
+}
+
+std::string CaseName(const char* name) {
+  std::string out;
+  for (const char* p = name; *p != '\0'; ++p) {
+    const char c = *p;
+    out += ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) ? c : '_';
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GoodCommandLine, testing::ValuesIn(kGoodCases),
+                         [](const auto& testCase) { return CaseName(testCase.param.name); });
+
+struct BadCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* message;  // the whole one-line message
+};
+
+const BadCase kBadCases[] = {
+    {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
+    {"single dash", {"-silent"}, "unknown option '-silent'"},
+    {"long option in capitals", {"--SILENT"}, "unknown option '--SILENT'"},
+    {"long option with attached value", {"--silent", "--dir=x"}, "unknown option '--dir=x'"},
+    {"Windows flag with a value", {"/SILENT=1"}, "unknown option '/SILENT=1'"},
+    {"Windows name run on", {"/SILENTLY"}, "unknown option '/SILENTLY'"},
+    {"unknown Windows option", {"/VERYSILENT"}, "unknown option '/VERYSILENT'"},
+    {"plain argument", {"setup"}, "unexpected argument 'setup'"},
+    {"empty argument", {""}, "unexpected argument ''"},
+    {"unknown option after a good one", {"--silent", "--quiet"}, "unknown option '--quiet'"},
+    {"directory without value", {"--silent", "--dir"}, "option --dir needs a value"},
+    {"directory with empty value", {"--silent", "--dir", ""}, "option --dir needs a value"},
+    {"log followed by an option", {"--log", "--silent"}, "option --log needs a value"},
+    {"answers without value", {"--answers"}, "option --answers needs a value"},
+    {"Windows directory without value",
+     {"/SILENT", "/DIR="},
+     "option /DIR needs a value (/DIR=VALUE)"},
+    {"Windows directory without equals sign",
+     {"/SILENT", "/DIR"},
+     "option /DIR needs a value (/DIR=VALUE)"},
+    {"Windows log in lower case without value",
+     {"/log="},
+     "option /log needs a value (/log=VALUE)"},
+    {"silent twice", {"--silent", "--silent"}, "option --silent given more than once"},
+    {"silent in two spellings", {"--silent", "/SILENT"}, "option /SILENT given more than once"},
+    {"log in two spellings", {"/LOG=a", "--log", "b"}, "option --log given more than once"},
+    {"directory twice", {"--silent", "--dir", "a", "/DIR=b"}, "option /DIR given more than once"},
+    {"help twice", {"--help", "--help"}, "option --help given more than once"},
+    {"repetition found before the combination rules",
+     {"--dir", "a", "--dir", "b"},
+     "option --dir given more than once"},
+    {"directory without silent",
+     {"--dir", "D:\\Host"},
+     "option --dir is only allowed with --silent"},
+    {"Windows directory without silent",
+     {"/DIR=D:\\Host"},
+     "option /DIR is only allowed with --silent"},
+    {"force without silent", {"--force"}, "option --force is only allowed with --silent"},
+    {"force with answers",
+     {"--answers", "a", "--force"},
+     "option --force is only allowed with --silent"},
+    {"silent with answers",
+     {"--silent", "--answers", "a"},
+     "options --silent and --answers exclude each other"},
+    {"Windows silent with answers",
+     {"--answers", "a", "/SILENT"},
+     "options /SILENT and --answers exclude each other"},
+};
+
+class BadCommandLine : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsNamedInOneLine) {
+  const BadCase& c = GetParam();
+  const ParsedCommandLine parsed = ParseOptions(c.arguments);
+  EXPECT_EQ(parsed.error, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadCommandLine, testing::ValuesIn(kBadCases),
+                         [](const auto& testCase) { return CaseName(testCase.param.name); });
+
+TEST(Version, IsTheFileVersion) { EXPECT_EQ(VersionText(), "tolvanConfigInstaller 1.0.0.1"); }
+
+TEST(Help, BeginsWithTheUsageLine) {
+  const std::string help = HelpText();
+  EXPECT_EQ(help.compare(0, UsageLine().size(), UsageLine()), 0);
+  EXPECT_EQ(UsageLine().find('\n'), std::string::npos);
+}
+
+}  // namespace
