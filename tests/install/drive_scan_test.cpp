@@ -30,7 +30,7 @@ class DriveScanTest : public ::testing::Test {
   Texts Searched() const {
     Texts folders;
     const std::string prefix = "Searching for previous installation:\n";
-    for (const std::string& text : ui_.Recorded().windowTexts) {
+    for (const std::string& text : ui_.Recorded().statusTexts) {
       EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
       folders.push_back(text.substr(prefix.size()));
     }
@@ -114,7 +114,7 @@ TEST_F(DriveScanTest, RegisteredInstallationSkipsTheScan) {
   EXPECT_STREQ(candidate_, "C:\\registered\\tolvanConfiguration.dll");
   EXPECT_EQ(CautionBoxes(), 0);
   EXPECT_TRUE(ui_.Recorded().cursors.empty());
-  EXPECT_TRUE(ui_.Recorded().windowTexts.empty());
+  EXPECT_TRUE(ui_.Recorded().statusTexts.empty());
 }
 
 TEST_F(DriveScanTest, RefusedRegistrationLeadsToTheScan) {

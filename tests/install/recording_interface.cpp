@@ -1,6 +1,9 @@
 #include "tests/install/recording_interface.h"
 
+#include <gtest/gtest.h>
+
 #include "install/status_line.h"
+#include "res/resource.h"
 
 namespace testing_support {
 
@@ -20,16 +23,13 @@ class RecordingBackend : public platform::InterfaceBackend {
   }
 
   platform::Outcome RunModal(platform::CDialog& dialog) override {
-    dialog.InitialiseForBackend();
+    ADD_FAILURE() << "the lookup runs no dialog";
     dialog.EndDialog(platform::IDCANCEL);
     return {platform::IDCANCEL, false};
   }
 
   void WindowTextChanged(platform::HWND window) override {
-    if (window != GetStatusLineWindow()) return;
-    char text[1024];
-    platform::GetWindowTextA(window, text, sizeof text);
-    recording_->windowTexts.emplace_back(text);
+    if (window == GetStatusLineWindow()) recording_->statusTexts.push_back(window->text);
   }
 
   void CursorChanged(platform::HCURSOR cursor) override { recording_->cursors.push_back(cursor); }
@@ -40,10 +40,16 @@ class RecordingBackend : public platform::InterfaceBackend {
 
 }  // namespace
 
-RecordingInterface::RecordingInterface() : recording_(std::make_shared<Recording>()) {
+RecordingInterface::RecordingInterface()
+    : recording_(std::make_shared<Recording>()),
+      dialog_(platform::CreateDialogWindow(nullptr, nullptr)) {
+  SetStatusLineWindow(platform::AddControl(dialog_.get(), IDC_STATUS_LINE, ""));
   platform::UseInterface(std::make_unique<RecordingBackend>(recording_));
 }
 
-RecordingInterface::~RecordingInterface() { platform::UseInterface(nullptr); }
+RecordingInterface::~RecordingInterface() {
+  platform::UseInterface(nullptr);
+  SetStatusLineWindow(nullptr);
+}
 
 }  // namespace testing_support

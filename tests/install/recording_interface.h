@@ -1,6 +1,7 @@
-// An interface backend for the lookup's tests: records the message boxes it is shown, the
-// texts its windows receive and the cursors set, and answers OK to everything. Installed
-// for the lifetime of the object.
+// An interface backend for the lookup's tests, installed for the lifetime of the object:
+// it records the message boxes it is shown (answering OK), the texts the status line
+// receives and the cursors set. The status line is control 1001 of a stand-in installer
+// dialog, kept as the process-wide status line meanwhile.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/interface_backend.h"
+#include "platform/window.h"
 
 namespace testing_support {
 
@@ -19,7 +21,7 @@ struct ShownMessage {
 
 struct Recording {
   std::vector<ShownMessage> messages;
-  std::vector<std::string> windowTexts;
+  std::vector<std::string> statusTexts;
   std::vector<platform::HCURSOR> cursors;
 };
 
@@ -34,6 +36,7 @@ class RecordingInterface {
 
  private:
   std::shared_ptr<Recording> recording_;
+  std::unique_ptr<platform::Window> dialog_;
 };
 
 }  // namespace testing_support
