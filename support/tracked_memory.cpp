@@ -43,11 +43,14 @@ void ChangeTotal(long long change) {
 
 void* TrackedAlloc(int bytes) {
   ChangeTotal(bytes);
-  if (bytes >= 0) {
-    if (platform::HGLOBAL block =
-            platform::GlobalAlloc(platform::GMEM_FIXED, static_cast<std::size_t>(bytes))) {
-      return block;
-    }
+  if (bytes < 0) {
+    // No heap meets a negative request; Windows says so for a size beyond its reach.
+    platform::SetLastError(platform::ERROR_NOT_ENOUGH_MEMORY);
+    ReportAllocationFailure(bytes);
+  }
+  if (platform::HGLOBAL block =
+          platform::GlobalAlloc(platform::GMEM_FIXED, static_cast<std::size_t>(bytes))) {
+    return block;
   }
   ReportAllocationFailure(bytes);
 }
