@@ -43,16 +43,17 @@ void ChangeTotal(long long change) {
 
 void* TrackedAlloc(int bytes) {
   ChangeTotal(bytes);
-  if (bytes < 0) {
+  platform::HGLOBAL block = nullptr;
+  if (bytes >= 0) {
+    block = platform::GlobalAlloc(platform::GMEM_FIXED, static_cast<std::size_t>(bytes));
+  } else {
     // No heap meets a negative request; Windows says so for a size beyond its reach.
     platform::SetLastError(platform::ERROR_NOT_ENOUGH_MEMORY);
+  }
+  if (block == nullptr) {
     ReportAllocationFailure(bytes);
   }
-  if (platform::HGLOBAL block =
-          platform::GlobalAlloc(platform::GMEM_FIXED, static_cast<std::size_t>(bytes))) {
-    return block;
-  }
-  ReportAllocationFailure(bytes);
+  return block;
 }
 
 void TrackedFree(void* block) {
