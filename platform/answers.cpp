@@ -7,6 +7,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/system.h"
+
 namespace platform {
 namespace {
 
@@ -94,8 +96,9 @@ std::optional<Answer> AnswerList::Next(Question) {
   return answers_[next_++];
 }
 
-SilentPolicy::SilentPolicy(std::optional<std::string> directory, bool force)
-    : directory_(std::move(directory)), force_(force) {}
+SilentPolicy::SilentPolicy(std::optional<std::string> directory, bool force) : force_(force) {
+  if (directory) directory_ = SystemTextToUtf8(*directory);
+}
 
 std::optional<Answer> SilentPolicy::Next(Question question) {
   switch (question) {

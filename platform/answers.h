@@ -51,9 +51,10 @@ class AnswerList final : public AnswerSource {
 };
 
 // The policy of --silent: Yes to the installer dialog; OK to the destination dialog the
-// first time, with `directory` (UTF-8) as the text when given, and Cancel whenever it
-// comes back, so that a refused destination ends the run instead of looping; Yes to a
-// Yes/No question only with `force`, else No; OK to the About box. It never runs out.
+// first time, with `directory` as its text when given (in the system code page, as the
+// command line has it), and Cancel whenever it comes back, so that a refused destination
+// ends the run instead of looping; Yes to a Yes/No question only with `force`, else No;
+// OK to the About box. It never runs out.
 class SilentPolicy final : public AnswerSource {
  public:
   SilentPolicy(std::optional<std::string> directory, bool force);
