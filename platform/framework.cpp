@@ -57,6 +57,9 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), paren
 
 CDialog::~CDialog() = default;
 
+// Disables the owner, makes the dialog's window, lets the backend run the dialog, records
+// its end, then enables the owner again and destroys the window. A dialog that ended
+// before runs afresh.
 INT_PTR CDialog::DoModal() {
   ended_ = false;
   result_ = IDCANCEL;
@@ -127,6 +130,7 @@ void CDialog::EndDialog(INT_PTR result) {
   Interface().DialogEnded(*this);
 }
 
+// The destination dialog's proposal is the edit box's text once it is initialised.
 BOOL CDialog::InitialiseForBackend() {
   const BOOL result = OnInitDialog();
   if (templateId_ == IDD_DESTINATION) proposed_ = ControlText(m_hWnd, IDC_DESTINATION_PATH);

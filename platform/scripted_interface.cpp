@@ -14,6 +14,7 @@ namespace {
 
 constexpr UINT kButtonsMask = 0xF;
 
+// The question a dialog asks; any dialog but these two has only OK, as the About box.
 Question QuestionFor(UINT templateId) {
   switch (templateId) {
     case IDD_INSTALLER_DIALOG:
@@ -25,6 +26,7 @@ Question QuestionFor(UINT templateId) {
   }
 }
 
+// How a mistake message names the question; `caption` is the Yes/No box's.
 std::string Describe(Question question, const std::string& caption) {
   switch (question) {
     case Question::YesNo:
@@ -41,6 +43,7 @@ std::string Describe(Question question, const std::string& caption) {
 
 void PrintLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
+// An answer of the wrong kind is a mistake in the answers file: say which line it was.
 void ReportMistake(const Answer& answer, Question question, const std::string& caption) {
   PrintLine("tolvanConfigInstaller: " + answer.where + ": '" + answer.written +
             "' does not answer " + Describe(question, caption));

@@ -37,6 +37,7 @@ UINT ResourceNumber(const char* name) {
   return value <= 0xFFFF ? static_cast<UINT>(value) : 0;
 }
 
+// The UTF-8 form of a wide text; empty for null or a text that cannot be converted.
 std::string Utf8FromWide(const wchar_t* text) {
   if (text == nullptr) return {};
   // A wide character never takes more than four bytes of UTF-8.
@@ -77,6 +78,7 @@ int CopySystemText(const std::string& utf8, char* out, int size) {
   return static_cast<int>(system.size());
 }
 
+// The control `id` of `dialog`, or null.
 HWND FindControl(HWND dialog, int id) {
   for (const std::unique_ptr<Window>& child : dialog->children) {
     if (child->id == id) return child.get();
@@ -84,7 +86,8 @@ HWND FindControl(HWND dialog, int id) {
   return nullptr;
 }
 
-// Sets the text of `window`; the prompt and status lines are recorded as they change.
+// Sets the text of `window`; the prompt and status lines are recorded each time they are
+// set.
 BOOL SetText(HWND window, std::string utf8) {
   if (window == nullptr) return FALSE;
   window->text = std::move(utf8);
@@ -164,16 +167,21 @@ int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
                         type);
 }
 
+// Narrow texts are in the system code page, wide ones UTF-16 (UTF-32 on POSIX); both are
+// kept in UTF-8. The prompt and status lines are recorded in the transcript.
 BOOL SetWindowTextA(HWND window, const char* text) { return SetText(window, Utf8FromSystem(text)); }
 
 BOOL SetWindowTextW(HWND window, const wchar_t* text) {
   return SetText(window, Utf8FromWide(text));
 }
 
+// The system-code-page text, cut between characters to fit `size` with its terminator;
+// the bytes copied.
 int GetWindowTextA(HWND window, char* out, int size) {
   return CopySystemText(window == nullptr ? std::string() : window->text, out, size);
 }
 
+// TRUE when the window was disabled before, as Win32 answers.
 BOOL EnableWindow(HWND window, BOOL enable) {
   if (window == nullptr) return FALSE;
   const bool wasEnabled = window->enabled;
@@ -184,6 +192,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 
 BOOL IsWindowEnabled(HWND window) { return window != nullptr && window->enabled ? TRUE : FALSE; }
 
+// A dialog's control, made (empty) on first use of its id; a control has none of its own.
 HWND GetDlgItem(HWND dialog, int id) {
   if (dialog == nullptr) return nullptr;
   if (HWND control = FindControl(dialog, id)) return control;
@@ -198,6 +207,7 @@ BOOL SetDlgItemTextA(HWND dialog, int id, const char* text) {
   return SetWindowTextA(GetDlgItem(dialog, id), text);
 }
 
+// A control's dialog, or the owner of a dialog.
 HWND GetParent(HWND window) {
   if (window == nullptr) return nullptr;
   return window->parent != nullptr ? window->parent : window->owner;
@@ -211,6 +221,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
   return nullptr;
 }
 
+// Returns the cursor it replaces.
 HCURSOR SetCursor(HCURSOR cursor) {
   const HCURSOR previous = currentCursor;
   currentCursor = cursor;
@@ -218,15 +229,20 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return previous;
 }
 
+// The program has one icon, the application icon 133.
 HICON LoadIconA(HINSTANCE, const char* name) {
   return ResourceNumber(name) == IDR_MAINFRAME ? &kApplicationIcon : nullptr;
 }
 
+// String `id` of the string table, cut as GetWindowTextA cuts; 0 and an empty text for a
+// string there is not.
 int LoadStringA(HINSTANCE, UINT id, char* out, int size) {
   const char* text = resources::FindString(id);
   return CopySystemText(text == nullptr ? "" : text, out, size);
 }
 
+// WM_SETICON keeps the big or small icon and returns the previous one; every other
+// message, WM_ICONERASEBKGND included, needs nothing here and gives 0.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window == nullptr || message != WM_SETICON) return 0;
   HICON& slot = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
@@ -235,6 +251,8 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return reinterpret_cast<LRESULT>(previous);
 }
 
+// A dialog's system menu, which starts empty (the backend adds the system's own items);
+// `revert` empties it again and returns null.
 HMENU GetSystemMenu(HWND window, BOOL revert) {
   if (window == nullptr || !window->isDialog) return nullptr;
   if (revert) {
@@ -244,6 +262,7 @@ HMENU GetSystemMenu(HWND window, BOOL revert) {
   return &window->systemMenu;
 }
 
+// Adds an item at the end; a separator has no text.
 BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
   if (menu == nullptr) return FALSE;
   const bool separator = (flags & MF_SEPARATOR) != 0;
@@ -251,10 +270,13 @@ BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, const char* text) {
   return TRUE;
 }
 
+// Minimised only when the backend says so.
 BOOL IsIconic(HWND window) { return window != nullptr && window->iconic ? TRUE : FALSE; }
 
+// The icon size; 0 for every metric the program does not ask for.
 int GetSystemMetrics(int index) { return index == SM_CXICON || index == SM_CYICON ? 32 : 0; }
 
+// The client area at the origin, as large as the backend laid the window out.
 BOOL GetClientRect(HWND window, RECT* rect) {
   if (window == nullptr || rect == nullptr) return FALSE;
   *rect = {0, 0, window->width, window->height};
