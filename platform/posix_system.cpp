@@ -1,13 +1,26 @@
-// POSIX backend: the table that binds each system operation to its posix* function.
+// POSIX backend: the table that binds each system operation to its posix* function, and
+// the refresh that forgets what the backend has read.
 #include "platform/posix_system.h"
 
 #include "platform/system_backend.h"
 
 namespace platform {
 
+void posixRefreshSystemState() {
+  posixForgetPrefixAndDrives();
+  posixForgetProfile();
+}
+
 const SystemBackend& BuildSystemBackend() {
   static const SystemBackend backend = [] {
     SystemBackend table{};
+    table.findFirstFile = posixFindFirstFile;
+    table.findNextFile = posixFindNextFile;
+    table.findClose = posixFindClose;
+    table.getLogicalDrives = posixGetLogicalDrives;
+    table.getDriveType = posixGetDriveType;
+    table.getProfileString = posixGetProfileString;
+    table.getWindowsDirectory = posixGetWindowsDirectory;
     table.initialiseCommandLine = posixInitialiseCommandLine;
     table.getCommandLine = posixGetCommandLine;
     table.getModuleFileName = posixGetModuleFileName;
@@ -22,6 +35,15 @@ const SystemBackend& BuildSystemBackend() {
     table.globalFree = posixGlobalFree;
     table.getLastError = posixGetLastError;
     table.setLastError = posixSetLastError;
+    table.getFileAttributes = posixGetFileAttributes;
+    table.moveFile = posixMoveFile;
+    table.deleteFile = posixDeleteFile;
+    table.getFileIdentity = posixGetFileIdentity;
+    table.access = posixAccess;
+    table.makeFolder = posixMakeFolder;
+    table.openFile = posixOpenFile;
+    table.markStreamFailed = posixMarkStreamFailed;
+    table.refreshSystemState = posixRefreshSystemState;
     return table;
   }();
   return backend;

@@ -47,4 +47,75 @@ HGLOBAL posixGlobalAlloc(UINT flags, std::size_t bytes);
 std::size_t posixGlobalSize(HGLOBAL block);
 HGLOBAL posixGlobalFree(HGLOBAL block);
 
+// posix_drives.cpp: the Wine prefix and the drives it declares.
+// The prefix folder ($WINEPREFIX, else $HOME/.wine); empty when there is none.
+const std::string& posixPrefix();
+// The native folder of drive 'A'+index, links resolved; nullptr when it is no drive.
+const std::string* posixDriveFolder(int index);
+DWORD posixGetLogicalDrives();
+UINT posixGetDriveType(const char* root);
+void posixForgetPrefixAndDrives();
+
+// posix_profile.cpp: WIN.INI and the Windows directory.
+DWORD posixGetProfileString(const char* section, const char* key, const char* fallback, char* out,
+                            DWORD size);
+UINT posixGetWindowsDirectory(char* out, UINT size);
+void posixForgetProfile();
+
+// posix_paths.cpp: Windows paths taken apart and found on the native file system.
+
+// Letter case as the backend compares names and keys: ASCII letters fold to upper case.
+char posixFoldCase(char c);
+bool posixSameTextInAnyCase(std::string_view a, std::string_view b);
+
+// A path as the caller wrote it: the native folder it starts from (a drive's folder, "/"
+// or "" for the current folder) and its components, pointing into the caller's text.
+// For drive paths "." and ".." are already resolved, without leaving the drive.
+struct WindowsPath {
+  std::string root;
+  std::vector<std::string_view> components;
+  bool endsInSeparator = false;
+};
+// ERROR_SUCCESS, ERROR_FILENAME_EXCED_RANGE for a text of MAX_PATH characters or more,
+// or ERROR_PATH_NOT_FOUND for a drive that does not exist.
+DWORD posixParsePath(const char* text, WindowsPath& path);
+
+// Where a path is on the native file system. Components that exist are in their letter
+// case on disk; from the first that does not, they follow as the caller wrote them.
+struct NativePath {
+  std::string path;
+  bool exists = false;
+  struct stat status {};          // lstat of `path`, when it exists
+  DWORD missing = ERROR_SUCCESS;  // otherwise: ERROR_FILE_NOT_FOUND when only the last
+                                  // component is missing, else why the path fails
+};
+// Finds the first `count` components of `path`, each in any letter case when the exact one
+// does not exist.
+void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native);
+// posixParsePath and posixResolve of every component: ERROR_SUCCESS or the parse error.
+DWORD posixTranslatePath(const char* text, NativePath& native);
+// The folder holding a resolved native path.
+std::string posixParentOf(const std::string& path);
+
+// posix_files.cpp: single files and folders.
+// The Win32 attributes of an entry from its lstat, and for a link its target's stat
+// (nullptr for a link to nothing).
+DWORD posixAttributesOf(const struct stat& entry, const struct stat* linkTarget);
+DWORD posixGetFileAttributes(const char* path);
+BOOL posixMoveFile(const char* from, const char* to, DWORD flags);
+BOOL posixDeleteFile(const char* path);
+BOOL posixGetFileIdentity(const char* path, FileIdentity* identity);
+int posixAccess(const char* path, int mode);
+int posixMakeFolder(const char* path);
+std::FILE* posixOpenFile(const char* path, const char* mode);
+void posixMarkStreamFailed(std::FILE* stream);
+
+// posix_search.cpp: the directory search.
+HANDLE posixFindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
+BOOL posixFindNextFile(HANDLE search, WIN32_FIND_DATAA* data);
+BOOL posixFindClose(HANDLE search);
+
+// posix_system.cpp
+void posixRefreshSystemState();
+
 }  // namespace platform

@@ -20,7 +20,7 @@ struct SystemBackend {
   DWORD (*getLogicalDrives)();
   UINT (*getDriveType)(const char* root);
 
-  DWORD (*getProfileString)
+  DWORD(*getProfileString)
   (const char* section, const char* key, const char* fallback, char* out, DWORD size);
   UINT (*getWindowsDirectory)(char* out, UINT size);
 

@@ -1,0 +1,196 @@
+// POSIX backend: calls on one file or folder (attributes, rename, delete, identity,
+// existence, folder creation, opening a stream), with Windows paths and Windows' answers.
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix_system.h"
+
+namespace platform {
+namespace {
+
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// Windows refuses to replace, delete or write a read-only file; here that is a file that
+// nobody may write, whoever runs the program.
+bool IsReadOnlyFile(const NativePath& native) {
+  if (!native.exists) return false;
+  struct stat target = native.status;
+  if (S_ISLNK(target.st_mode) && stat(native.path.c_str(), &target) != 0) return false;
+  return S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0;
+}
+
+bool IsFolder(const NativePath& native) { return native.exists && S_ISDIR(native.status.st_mode); }
+
+// Translates a path for a Win32-style call; false with the last error set when it cannot
+// be translated or, with `mustExist`, does not exist.
+bool TranslateForCall(const char* path, bool mustExist, NativePath& native) {
+  const DWORD error = posixTranslatePath(path, native);
+  if (error != ERROR_SUCCESS) {
+    posixSetLastError(error);
+    return false;
+  }
+  if (mustExist && !native.exists) {
+    posixSetLastError(native.missing);
+    return false;
+  }
+  return true;
+}
+
+// The same for a run-time library call, which reports through errno.
+bool TranslateForLibrary(const char* path, NativePath& native) {
+  const DWORD error = posixTranslatePath(path, native);
+  if (error != ERROR_SUCCESS) {
+    errno = posixErrnoOfError(error);
+    return false;
+  }
+  return true;
+}
+
+// Windows' run-time library says ENOENT where a component of the path is a file, and
+// EACCES where a folder is opened as a file.
+int FailForLibrary() {
+  if (errno == ENOTDIR) errno = ENOENT;
+  if (errno == EISDIR) errno = EACCES;
+  return -1;
+}
+
+BOOL FailWithErrno() {
+  posixSetLastError(posixErrorOfErrno(errno));
+  return FALSE;
+}
+
+bool OpensForWriting(const char* mode) {
+  for (const char* c = mode; *c != '\0'; ++c) {
+    if (*c == 'w' || *c == 'a' || *c == '+') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DWORD posixAttributesOf(const struct stat& entry, const struct stat* linkTarget) {
+  const bool link = S_ISLNK(entry.st_mode);
+  if (link && linkTarget == nullptr) return FILE_ATTRIBUTE_REPARSE_POINT;
+  const struct stat& target = link ? *linkTarget : entry;
+  DWORD attributes = S_ISDIR(target.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if ((target.st_mode & kWriteBits) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return attributes;
+}
+
+DWORD posixGetFileAttributes(const char* path) {
+  NativePath native;
+  if (!TranslateForCall(path, true, native)) return INVALID_FILE_ATTRIBUTES;
+  struct stat target {};
+  const bool followed = S_ISLNK(native.status.st_mode) && stat(native.path.c_str(), &target) == 0;
+  return posixAttributesOf(native.status, followed ? &target : nullptr);
+}
+
+BOOL posixMoveFile(const char* from, const char* to, DWORD flags) {
+  NativePath source;
+  NativePath target;
+  if (!TranslateForCall(from, true, source) || !TranslateForCall(to, false, target)) return FALSE;
+  if (!target.exists && target.missing != ERROR_FILE_NOT_FOUND) {
+    posixSetLastError(target.missing);
+    return FALSE;
+  }
+  if (target.exists && (flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+    posixSetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (IsReadOnlyFile(target) || IsFolder(target)) {
+    posixSetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (rename(source.path.c_str(), target.path.c_str()) != 0) return FailWithErrno();
+  return TRUE;
+}
+
+BOOL posixDeleteFile(const char* path) {
+  NativePath native;
+  if (!TranslateForCall(path, true, native)) return FALSE;
+  if (IsFolder(native) || IsReadOnlyFile(native)) {
+    posixSetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(native.path.c_str()) != 0) return FailWithErrno();
+  return TRUE;
+}
+
+BOOL posixGetFileIdentity(const char* path, FileIdentity* identity) {
+  if (identity == nullptr) {
+    posixSetLastError(kErrorInvalidParameter);
+    return FALSE;
+  }
+  NativePath native;
+  if (!TranslateForCall(path, true, native)) return FALSE;
+  struct stat status {};
+  if (stat(native.path.c_str(), &status) != 0) return FailWithErrno();
+  identity->volume = static_cast<std::uint64_t>(status.st_dev);
+  identity->index = static_cast<std::uint64_t>(status.st_ino);
+  return TRUE;
+}
+
+// As Windows' _access: mode 0 (existence), 2 (write), 4 (read) or 6; only the read-only
+// attribute can deny, so the answer does not depend on who runs the program.
+int posixAccess(const char* path, int mode) {
+  if ((mode & ~6) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  NativePath native;
+  if (!TranslateForLibrary(path, native)) return -1;
+  struct stat status {};
+  if (stat(native.path.c_str(), &status) != 0) return FailForLibrary();
+  if ((mode & 2) != 0 && !S_ISDIR(status.st_mode) && (status.st_mode & kWriteBits) == 0) {
+    errno = EACCES;
+    return -1;
+  }
+  return 0;
+}
+
+int posixMakeFolder(const char* path) {
+  NativePath native;
+  if (!TranslateForLibrary(path, native)) return -1;
+  if (native.exists) {
+    errno = EEXIST;
+    return -1;
+  }
+  return mkdir(native.path.c_str(), 0777) == 0 ? 0 : FailForLibrary();
+}
+
+// Streams are binary: the C library of this system translates nothing. A folder cannot
+// be opened as a file, as on Windows.
+std::FILE* posixOpenFile(const char* path, const char* mode) {
+  NativePath native;
+  if (mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (!TranslateForLibrary(path, native)) return nullptr;
+  if (OpensForWriting(mode) && IsReadOnlyFile(native)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  std::FILE* stream = std::fopen(native.path.c_str(), mode);
+  if (stream == nullptr) {
+    FailForLibrary();
+    return nullptr;
+  }
+  struct stat status {};
+  if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    errno = EACCES;
+    return nullptr;
+  }
+  return stream;
+}
+
+void posixMarkStreamFailed(std::FILE* stream) {
+  // glibc keeps the error indicator in the stream's flags; ferror reads this bit.
+  if (stream != nullptr) stream->_flags |= _IO_ERR_SEEN;
+}
+
+}  // namespace platform

@@ -1,0 +1,200 @@
+// POSIX backend: Windows paths taken apart and found on the native file system, with
+// names compared in any letter case where the exact one does not exist, as Wine does.
+#include <dirent.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/posix_system.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Only a name with a letter can exist in another letter case.
+bool HoldsLetter(std::string_view name) {
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80 && std::isalpha(u)) return true;
+  }
+  return false;
+}
+
+// Splits `text` at both separators, empty components dropped. With `resolveDots`, "." is
+// dropped and ".." takes the previous component away, never going above the start.
+void SplitComponents(std::string_view text, bool resolveDots, WindowsPath& path) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    const std::string_view component = text.substr(at, end - at);
+    at = end + 1;
+    if (component.empty()) continue;
+    if (resolveDots && component == ".") continue;
+    if (resolveDots && component == "..") {
+      if (!path.components.empty()) path.components.pop_back();
+      continue;
+    }
+    path.components.push_back(component);
+  }
+  path.endsInSeparator = !text.empty() && IsSeparator(text.back());
+}
+
+std::string Joined(const std::string& folder, std::string_view name) {
+  std::string joined = folder;
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+// Looks for the name in `folder` that equals `name` in any letter case; of several, the
+// first in byte order, so that the answer does not depend on the order of the listing.
+// False when the folder cannot be listed.
+bool ListInAnyCase(const std::string& folder, std::string_view name,
+                   std::optional<std::string>& match) {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
+                                              closedir);
+  if (!listing) return false;
+  match.reset();
+  while (const dirent* entry = readdir(listing.get())) {
+    if (posixSameTextInAnyCase(entry->d_name, name) && (!match || *match > entry->d_name)) {
+      match = entry->d_name;
+    }
+  }
+  return true;
+}
+
+// After the exact lstat of `component` in `folder` failed with `error`: finds it in another
+// letter case, setting `candidate` and `status`.
+bool FindInAnyCase(const std::string& folder, std::string_view component, int error,
+                   std::string& candidate, struct stat& status) {
+  std::optional<std::string> match;
+  if (error != ENOENT || !HoldsLetter(component) || !ListInAnyCase(folder, component, match) ||
+      !match) {
+    return false;
+  }
+  candidate = Joined(folder, *match);
+  return lstat(candidate.c_str(), &status) == 0;
+}
+
+// Why the component at `index` of `count` could not be found, from lstat's errno.
+DWORD MissingError(int error, std::size_t index, std::size_t count) {
+  if (error == ENOENT) return index + 1 == count ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+  return posixErrorOfErrno(error);
+}
+
+void Missing(std::string path, DWORD error, NativePath& native) {
+  native.path = std::move(path);
+  native.exists = false;
+  native.missing = error;
+}
+
+// Resolves every component one after the other, from the root.
+void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native) {
+  std::string folder = path.root;
+  for (std::size_t index = 0; index < count; ++index) {
+    std::string candidate = Joined(folder, path.components[index]);
+    if (lstat(candidate.c_str(), &native.status) != 0) {
+      const int error = errno;
+      if (!FindInAnyCase(folder, path.components[index], error, candidate, native.status)) {
+        for (std::size_t rest = index + 1; rest < count; ++rest) {
+          candidate = Joined(candidate, path.components[rest]);
+        }
+        Missing(std::move(candidate), MissingError(error, index, count), native);
+        return;
+      }
+    }
+    folder = std::move(candidate);
+  }
+  native.path = folder.empty() ? "." : std::move(folder);
+  native.exists = true;
+  native.missing = ERROR_SUCCESS;
+}
+
+}  // namespace
+
+char posixFoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool posixSameTextInAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (posixFoldCase(a[i]) != posixFoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+DWORD posixParsePath(const char* text, WindowsPath& path) {
+  path = WindowsPath{};
+  if (text == nullptr) text = "";
+  const std::size_t length = strnlen(text, MAX_PATH);
+  if (length >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  const std::string_view whole(text, length);
+  const auto letter = static_cast<unsigned char>(whole.empty() ? '\0' : whole[0]);
+  if (whole.size() >= 2 && whole[1] == ':' && letter < 0x80 && std::isalpha(letter)) {
+    const std::string* folder = posixDriveFolder(std::tolower(letter) - 'a');
+    if (folder == nullptr) return ERROR_PATH_NOT_FOUND;
+    path.root = *folder;
+    SplitComponents(whole.substr(2), true, path);
+    return ERROR_SUCCESS;
+  }
+  // A native path is taken as the system would take it: its ".." follows links.
+  if (!whole.empty() && IsSeparator(whole[0])) path.root = "/";
+  SplitComponents(whole, false, path);
+  return ERROR_SUCCESS;
+}
+
+void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
+  std::string exact = path.root;
+  for (std::size_t index = 0; index < count; ++index) {
+    exact = Joined(exact, path.components[index]);
+  }
+  if (exact.empty()) exact = ".";
+  // Most paths exist as written: one lstat decides.
+  if (lstat(exact.c_str(), &native.status) == 0) {
+    native.path = std::move(exact);
+    native.exists = true;
+    native.missing = ERROR_SUCCESS;
+    return;
+  }
+  // Most often only the last component is missing (a walk asks for names that are not
+  // there): when its folder exists as written, one listing of it decides.
+  const int error = errno;
+  if (count > 0) {
+    const std::string folder = posixParentOf(exact);
+    const std::string_view last = path.components[count - 1];
+    std::optional<std::string> match;
+    if (error == ENOENT && HoldsLetter(last) && ListInAnyCase(folder, last, match)) {
+      std::string candidate = match ? Joined(folder, *match) : std::string();
+      if (match && lstat(candidate.c_str(), &native.status) == 0) {
+        native.path = std::move(candidate);
+        native.exists = true;
+        native.missing = ERROR_SUCCESS;
+      } else {
+        Missing(std::move(exact), ERROR_FILE_NOT_FOUND, native);
+      }
+      return;
+    }
+  }
+  ResolveEach(path, count, native);
+}
+
+DWORD posixTranslatePath(const char* text, NativePath& native) {
+  WindowsPath path;
+  const DWORD error = posixParsePath(text, path);
+  if (error != ERROR_SUCCESS) return error;
+  posixResolve(path, path.components.size(), native);
+  return ERROR_SUCCESS;
+}
+
+std::string posixParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+// The prefix and its drives: which dosdevices entries are drives, and the types system.reg
+// gives them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/platform/system_test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace platform;
+using system_tests::Bytes;
+using system_tests::EnvironmentVariable;
+
+constexpr DWORD Bit(char letter) { return DWORD{1} << (letter - 'A'); }
+
+TEST(Drives, SandboxHasDriveCOnlyAndItIsFixed) {
+  fixtures::SandboxPrefix sandbox;
+  EXPECT_EQ(GetLogicalDrives(), Bit('C'));
+  EXPECT_EQ(GetDriveTypeA("C:\\"), DRIVE_FIXED);
+}
+
+TEST(Drives, TypesComeFromTheRegistry) {
+  fixtures::SandboxPrefix sandbox;
+  struct Case {
+    char letter;
+    const char* value;
+    UINT type;
+  };
+  const Case cases[] = {
+      {'D', "cdrom", DRIVE_CDROM}, {'E', "network", DRIVE_REMOTE}, {'F', "floppy", DRIVE_REMOVABLE},
+      {'G', "hd", DRIVE_FIXED},    {'H', "", DRIVE_FIXED},         {'I', "tape", DRIVE_FIXED},
+      {'J', "CDROM", DRIVE_CDROM},
+  };
+  DWORD expected = Bit('C');
+  for (const Case& c : cases) {
+    sandbox.AddDrive(c.letter, c.value);
+    expected |= Bit(c.letter);
+  }
+  EXPECT_EQ(GetLogicalDrives(), expected);
+  for (const Case& c : cases) {
+    const std::string root = std::string(1, c.letter) + ":\\";
+    EXPECT_EQ(GetDriveTypeA(root.c_str()), c.type) << root << " \"" << c.value << "\"";
+  }
+}
+
+TEST(Drives, RootsAreTakenInEveryForm) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.AddDrive('D', "cdrom");
+  struct Case {
+    const char* root;
+    UINT type;
+  };
+  const Case cases[] = {
+      {"D:\\", DRIVE_CDROM},
+      {"d:\\", DRIVE_CDROM},
+      {"D:/", DRIVE_CDROM},
+      {"D:", DRIVE_CDROM},
+      {"D:\\folder", DRIVE_NO_ROOT_DIR},
+      {"D:\\\\", DRIVE_NO_ROOT_DIR},
+      {"Z:\\", DRIVE_NO_ROOT_DIR},
+      {"", DRIVE_NO_ROOT_DIR},
+      {"1:\\", DRIVE_NO_ROOT_DIR},
+      {"D", DRIVE_NO_ROOT_DIR},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetDriveTypeA(c.root), c.type) << '"' << c.root << '"';
+  }
+  EXPECT_EQ(GetDriveTypeA(nullptr), DRIVE_NO_ROOT_DIR);
+}
+
+TEST(Drives, OnlyEntriesNamedLikeDrivesThatLeadToFoldersCount) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path devices = sandbox.Prefix() / "dosdevices";
+  const fs::path folder = sandbox.Root() / "target";
+  fs::create_directories(folder);
+  std::ofstream(sandbox.Root() / "plain-file") << "x";
+  fs::create_symlink(folder, devices / "K:");                         // upper-case name: a drive
+  fs::create_symlink(folder, devices / "l::");                        // a device entry, not a drive
+  fs::create_symlink(folder, devices / "com1");                       // likewise
+  fs::create_symlink(folder, devices / "mm:");                        // two letters
+  fs::create_symlink(sandbox.Root() / "plain-file", devices / "n:");  // a file
+  fs::create_directories(devices / "o:");  // a real folder works like a link
+  sandbox.AddDanglingDrive('P');
+  RefreshSystemState();
+  EXPECT_EQ(GetLogicalDrives(), Bit('C') | Bit('K') | Bit('O'));
+  EXPECT_EQ(GetDriveTypeA("P:\\"), DRIVE_NO_ROOT_DIR);
+  EXPECT_EQ(GetDriveTypeA("N:\\"), DRIVE_NO_ROOT_DIR);
+}
+
+TEST(Drives, RefreshReadsTheDriveTableAnew) {
+  fixtures::SandboxPrefix sandbox;
+  ASSERT_EQ(GetLogicalDrives(), Bit('C'));
+  fs::create_symlink(sandbox.Prefix() / "drive_c", sandbox.Prefix() / "dosdevices" / "q:");
+  RefreshSystemState();
+  EXPECT_EQ(GetLogicalDrives(), Bit('C') | Bit('Q'));
+}
+
+TEST(Drives, WithoutWinePrefixTheHomePrefixIsUsed) {
+  fixtures::TempFolder home;
+  fs::create_directories(home.Path() / ".wine" / "dosdevices");
+  fs::create_directories(home.Path() / "drive_r");
+  fs::create_symlink(home.Path() / "drive_r", home.Path() / ".wine" / "dosdevices" / "r:");
+  {
+    const EnvironmentVariable prefix("WINEPREFIX", nullptr);
+    const EnvironmentVariable homeVariable("HOME", home.Path().c_str());
+    RefreshSystemState();
+    EXPECT_EQ(GetLogicalDrives(), Bit('R'));
+  }
+  {
+    const EnvironmentVariable prefix("WINEPREFIX", "");
+    const EnvironmentVariable homeVariable("HOME", home.Path().c_str());
+    RefreshSystemState();
+    EXPECT_EQ(GetLogicalDrives(), Bit('R'));
+  }
+  {
+    const EnvironmentVariable prefix("WINEPREFIX", nullptr);
+    const EnvironmentVariable homeVariable("HOME", nullptr);
+    RefreshSystemState();
+    EXPECT_EQ(GetLogicalDrives(), 0u);
+    EXPECT_EQ(GetDriveTypeA("C:\\"), DRIVE_NO_ROOT_DIR);
+  }
+  RefreshSystemState();
+}
+
+TEST(DriveTypes, OnlyStringValuesOfTheDrivesKeyCount) {
+  fixtures::SandboxPrefix sandbox;
+  for (const char letter : {'D', 'E', 'F', 'G', 'H', 'I'}) sandbox.AddDrive(letter);
+  sandbox.SetSystemReg(
+      "WINE REGISTRY Version 2\n"
+      ";; All keys relative to \\\\Machine\n"
+      "\n"
+      "[Software\\\\Wine\\\\Other] 1700000000\n"
+      "\"d:\"=\"cdrom\"\n"
+      "\n"
+      "[software\\\\wine\\\\DRIVES] 1700000000\n"
+      "#time=1da0000000000000\n"
+      "\"E:\"=\"network\"\r\n"
+      "\"f:\"=dword:00000005\n"
+      "\"g:\"=\"floppy\"\n"
+      "\"g:\"=\"cdrom\"\n"
+      "\"h:\"=\"cdrom\n"
+      "\"c::\"=\"cdrom\"\n"
+      "\n"
+      "[Software\\\\Wine\\\\Drives\\\\Sub] 1700000000\n"
+      "\"i:\"=\"cdrom\"\n");
+  struct Case {
+    const char* root;
+    UINT type;
+  };
+  const Case cases[] = {
+      {"C:\\", DRIVE_FIXED}, {"D:\\", DRIVE_FIXED},     {"E:\\", DRIVE_REMOTE},
+      {"F:\\", DRIVE_FIXED}, {"G:\\", DRIVE_REMOVABLE}, {"H:\\", DRIVE_FIXED},
+      {"I:\\", DRIVE_FIXED},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetDriveTypeA(c.root), c.type) << c.root;
+}
+
+TEST(DriveTypes, ABrokenRegistryLeavesEveryDriveFixed) {
+  const std::string registries[] = {
+      "",
+      Bytes("\0\x01\x02[Software\\\\Wine\\\\Drives]\0\"d:\"=\"cdrom\""),
+      "\"d:\"=\"cdrom\"\n",  // a value outside any key
+      "[Software\\\\Wine\\\\Drives\n\"d:\"=\"cdrom\"\n",
+      "[Software\\\\Wine\\\\Drives]\n\"d:=\"cdrom\"\n\"d:\"\n\"d:\"=\n=\"cdrom\"\n",
+  };
+  for (const std::string& registry : registries) {
+    fixtures::SandboxPrefix sandbox;
+    sandbox.AddDrive('D');
+    sandbox.SetSystemReg(registry);
+    EXPECT_EQ(GetDriveTypeA("D:\\"), DRIVE_FIXED) << registry;
+    EXPECT_EQ(GetLogicalDrives(), Bit('C') | Bit('D'));
+  }
+  fixtures::SandboxPrefix sandbox;
+  sandbox.AddDrive('D', "cdrom");
+  fs::remove(sandbox.Prefix() / "system.reg");
+  RefreshSystemState();
+  EXPECT_EQ(GetDriveTypeA("D:\\"), DRIVE_FIXED);
+}
+
+}  // namespace

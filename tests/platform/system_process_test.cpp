@@ -1,0 +1,100 @@
+// What the process knows of itself (command line, executable, id, version), its memory
+// blocks and its last error.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace platform;
+
+TEST(CommandLine, QuotesEachArgumentHoldingABlank) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"/opt/tci/tolvanConfigInstaller"}, "/opt/tci/tolvanConfigInstaller"},
+      {{"/opt/my tools/tci", "--silent"}, "\"/opt/my tools/tci\" --silent"},
+      {{"tci", "--dir", "C:\\Program Files\\Host"}, "tci --dir \"C:\\Program Files\\Host\""},
+      {{"tci", "a\tb", "", "c"}, "tci \"a\tb\" \"\" c"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> storage = c.arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : storage) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    InitialiseCommandLine(static_cast<int>(storage.size()), argv.data());
+    EXPECT_EQ(std::string(GetCommandLineA()), c.line);
+  }
+}
+
+TEST(ModuleFileName, IsTheRunningExecutable) {
+  char path[4096];
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(length, std::strlen(path));
+  EXPECT_EQ(fs::path(path), fs::canonical("/proc/self/exe"));
+
+  char cut[5];
+  std::memset(cut, 'x', sizeof cut);
+  EXPECT_EQ(GetModuleFileNameA(nullptr, cut, sizeof cut), sizeof cut);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::string(cut), std::string(path, sizeof cut - 1));
+
+  int module = 0;
+  EXPECT_EQ(GetModuleFileNameA(&module, path, sizeof path), 0u);
+}
+
+TEST(Process, IdAndVersion) {
+  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  ASSERT_TRUE(GetVersionExA(&info));
+  EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
+  info.dwOSVersionInfoSize = 20;
+  EXPECT_FALSE(GetVersionExA(&info));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(GlobalMemory, BlocksKnowTheirSizeAndAreAligned) {
+  for (const std::size_t bytes : {std::size_t{0}, std::size_t{1}, std::size_t{1000}}) {
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block), bytes);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u);
+    std::memset(block, 0xAB, bytes);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+  }
+  EXPECT_EQ(GlobalFree(nullptr), nullptr);
+  EXPECT_EQ(GlobalSize(nullptr), 0u);
+}
+
+TEST(GlobalMemory, ASizeThatCannotBeHeldFails) {
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(GlobalAlloc(GMEM_FIXED, SIZE_MAX), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+}
+
+TEST(LastError, IsKeptPerThread) {
+  SetLastError(ERROR_DISK_FULL);
+  DWORD seenByOtherThread = 1;
+  std::thread other([&] {
+    seenByOtherThread = GetLastError();
+    SetLastError(ERROR_ACCESS_DENIED);
+  });
+  other.join();
+  EXPECT_EQ(seenByOtherThread, ERROR_SUCCESS);
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+}
+
+}  // namespace

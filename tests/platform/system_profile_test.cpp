@@ -1,0 +1,150 @@
+// WIN.INI as GetProfileStringA reads it, and the Windows directory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/platform/system_test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace platform;
+using system_tests::Bytes;
+
+std::string Lookup(const char* section, const char* key, const char* fallback = "") {
+  char out[256];
+  std::memset(out, 'x', sizeof out);
+  const DWORD copied = GetProfileStringA(section, key, fallback, out, sizeof out);
+  EXPECT_EQ(copied, std::strlen(out));
+  return out;
+}
+
+TEST(Profile, ReadsValuesWithWindowsRules) {
+  struct Case {
+    const char* what;
+    std::string ini;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"CRLF", "[kelvo]\r\nLocation=C:\\Host\r\n", "C:\\Host"},
+      {"LF", "[kelvo]\nLocation=C:\\Host\n", "C:\\Host"},
+      {"no final line break", "[kelvo]\nLocation=C:\\Host", "C:\\Host"},
+      {"letter case", "[KELVO]\nLOCATION=C:\\Host\n", "C:\\Host"},
+      {"blanks", "  [ kelvo ]  \n \t Location \t =  C:\\My Host \t \n", "C:\\My Host"},
+      {"double quotes", "[kelvo]\nLocation=\"C:\\My Host\"\n", "C:\\My Host"},
+      {"single quotes", "[kelvo]\nLocation='C:\\Host'\n", "C:\\Host"},
+      {"one pair of quotes only", "[kelvo]\nLocation=\"\"C:\\Host\"\"\n", "\"C:\\Host\""},
+      {"unmatched quotes stay", "[kelvo]\nLocation=\"C:\\Host'\n", "\"C:\\Host'"},
+      {"a lone quote stays", "[kelvo]\nLocation=\"\n", "\""},
+      {"comment lines", "[kelvo]\n;Location=C:\\Old\nLocation=C:\\Host\n", "C:\\Host"},
+      {"a semicolon inside a value", "[kelvo]\nLocation=C:\\Host ;here\n", "C:\\Host ;here"},
+      {"byte-order mark", "\xEF\xBB\xBF[kelvo]\r\nLocation=C:\\Host\r\n", "C:\\Host"},
+      {"first key wins", "[kelvo]\nLocation=C:\\First\nLocation=C:\\Second\n", "C:\\First"},
+      {"a later section of the same name",
+       "[kelvo]\nOther=1\n[elsewhere]\nLocation=C:\\No\n[Kelvo]\nLocation=C:\\Host\n", "C:\\Host"},
+      {"an equals sign in the value", "[kelvo]\nLocation=a=b\n", "a=b"},
+      {"an empty value is a value", "[kelvo]\nLocation=\n", ""},
+      {"other sections do not count", "[windows]\nLocation=C:\\No\n", "default"},
+      {"a line before any section", "Location=C:\\No\n[kelvo]\n", "default"},
+      {"a key without '='", "[kelvo]\nLocation\n", "default"},
+      {"a section header without ']'", "[kelvo\nLocation=C:\\No\n", "default"},
+      {"a line holding a NUL", Bytes("[kelvo]\nLocation=C:\\N\0o\n"), "default"},
+      {"binary",
+       Bytes("\x7f"
+             "ELF\x02\x01\x01\0\0\0[kelvo\xff\xfe\n\0=\0"),
+       "default"},
+      {"empty", "", "default"},
+  };
+  for (const Case& c : cases) {
+    fixtures::SandboxPrefix sandbox;
+    sandbox.SetWinIni(c.ini);
+    EXPECT_EQ(Lookup("kelvo", "Location", "default"), c.expected) << c.what;
+  }
+}
+
+TEST(Profile, SectionAndKeyArgumentsMatchInAnyCaseAndTrimmed) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.Register("C:\\Host");
+  EXPECT_EQ(Lookup("KELVO", "location"), "C:\\Host");
+  EXPECT_EQ(Lookup(" kelvo ", " Location "), "C:\\Host");
+  EXPECT_EQ(Lookup("kelv", "Location", "none"), "none");
+  EXPECT_EQ(Lookup("kelvo", "Locatio", "none"), "none");
+}
+
+TEST(Profile, TheFallbackIsUsedWhenThereIsNoValue) {
+  fixtures::SandboxPrefix sandbox;
+  EXPECT_EQ(Lookup("kelvo", "Location", "none"), "none");  // no win.ini at all
+  EXPECT_EQ(Lookup("kelvo", "Location", "none \t "), "none");
+  EXPECT_EQ(Lookup("kelvo", "Location", nullptr), "");
+  sandbox.Register("C:\\Host");
+  EXPECT_EQ(Lookup(nullptr, "Location", "none"), "none");
+  EXPECT_EQ(Lookup("kelvo", nullptr, "none"), "none");
+}
+
+TEST(Profile, WinIniIsFoundInAnyLetterCase) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path windows = sandbox.Prefix() / "drive_c" / "windows";
+  fs::remove_all(windows);
+  fs::create_directories(sandbox.Prefix() / "drive_c" / "Windows");
+  std::ofstream(sandbox.Prefix() / "drive_c" / "Windows" / "WIN.INI") << "[kelvo]\nLocation=X\n";
+  RefreshSystemState();
+  EXPECT_EQ(Lookup("kelvo", "Location"), "X");
+}
+
+TEST(Profile, AFolderInPlaceOfWinIniGivesTheFallback) {
+  fixtures::SandboxPrefix sandbox;
+  fs::create_directories(sandbox.Prefix() / "drive_c" / "windows" / "win.ini");
+  RefreshSystemState();
+  EXPECT_EQ(Lookup("kelvo", "Location", "none"), "none");
+}
+
+TEST(Profile, RefreshReadsWinIniAnew) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.Register("C:\\Old");
+  ASSERT_EQ(Lookup("kelvo", "Location"), "C:\\Old");
+  std::ofstream(sandbox.Prefix() / "drive_c" / "windows" / "win.ini", std::ios::trunc)
+      << "[kelvo]\nLocation=C:\\New\n";
+  RefreshSystemState();
+  EXPECT_EQ(Lookup("kelvo", "Location"), "C:\\New");
+}
+
+TEST(Profile, TheValueIsCutToTheBufferAndAlwaysTerminated) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.Register("abcdef");
+  struct Case {
+    DWORD size;
+    const char* expected;
+  };
+  const Case cases[] = {{7, "abcdef"}, {6, "abcde"}, {4, "abc"}, {2, "a"}, {1, ""}};
+  for (const Case& c : cases) {
+    char out[16];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(GetProfileStringA("kelvo", "Location", "", out, c.size), std::strlen(c.expected));
+    EXPECT_STREQ(out, c.expected) << c.size;
+    EXPECT_EQ(out[c.size], 'x') << "wrote past the buffer of " << c.size;
+  }
+  char untouched[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(GetProfileStringA("kelvo", "Location", "", untouched, 0), 0u);
+  EXPECT_EQ(untouched[0], 'x');
+  char fallback[3];
+  EXPECT_EQ(GetProfileStringA("kelvo", "Missing", "long", fallback, sizeof fallback), 2u);
+  EXPECT_STREQ(fallback, "lo");
+}
+
+TEST(WindowsDirectory, IsCWindowsWhenItFits) {
+  char out[260];
+  EXPECT_EQ(GetWindowsDirectoryA(out, sizeof out), 10u);
+  EXPECT_STREQ(out, "C:\\windows");
+  char exact[11];
+  EXPECT_EQ(GetWindowsDirectoryA(exact, sizeof exact), 10u);
+  EXPECT_STREQ(exact, "C:\\windows");
+  char small[10] = "untouched";
+  EXPECT_EQ(GetWindowsDirectoryA(small, sizeof small), 11u);
+  EXPECT_STREQ(small, "untouched");
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// The directory search: patterns, letter case, "." and "..", roots, trailing separators,
+// the order of entries, attributes of links and mount points, and names it passes over.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/platform/system_test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace platform;
+using system_tests::Listed;
+using system_tests::Names;
+using system_tests::Search;
+using Strings = std::vector<std::string>;
+
+constexpr DWORD kFile = FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+constexpr DWORD kLink = FILE_ATTRIBUTE_REPARSE_POINT;
+
+class DirectorySearch : public ::testing::Test {
+ protected:
+  DirectorySearch() {
+    for (const char* file : {"alpha.txt", "Beta.TXT", "gamma", ".hidden", "x.y.z", "_under"}) {
+      sandbox_.WriteFile(std::string("C:\\Top\\") + file, "");
+    }
+    sandbox_.MakeFolder("C:\\Top\\Delta");
+    sandbox_.MakeFolder("C:\\Empty");
+  }
+
+  fixtures::SandboxPrefix sandbox_;
+};
+
+TEST_F(DirectorySearch, PatternsMatchWithWindowsRules) {
+  // Letters compare in upper case, so '_' sorts after them, as on Windows' file systems.
+  const Strings everything = {".",     "..",    ".hidden", "alpha.txt", "Beta.TXT",
+                              "Delta", "gamma", "x.y.z",   "_under"};
+  struct Case {
+    const char* pattern;
+    Strings names;
+  };
+  const Case cases[] = {
+      {"C:\\Top\\*.*", everything},
+      {"C:\\Top\\*", everything},
+      {"C:/Top/*.*", everything},
+      {"c:\\top\\*.*", everything},
+      {"C:\\Top\\*.txt", {"alpha.txt", "Beta.TXT"}},
+      {"C:\\Top\\*.TxT", {"alpha.txt", "Beta.TXT"}},
+      {"C:\\Top\\?eta.*", {"Beta.TXT"}},
+      {"C:\\Top\\gamma.*", {"gamma"}},
+      {"C:\\Top\\*a", {"Delta", "gamma"}},
+      {"C:\\Top\\x.*.z", {"x.y.z"}},
+      {"C:\\Top\\?????", {"Delta", "gamma", "x.y.z"}},
+      {"C:\\Top\\.*", {".", "..", ".hidden"}},
+      {"C:\\Top\\*l*", {"alpha.txt", "Delta"}},
+      {"C:\\Empty\\*.*", {".", ".."}},
+      {"C:\\*.*", {".", "..", "Empty", "Top", "windows"}},
+      {"C:*.*", {".", "..", "Empty", "Top", "windows"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(Search(c.pattern)), c.names) << c.pattern;
+  }
+}
+
+TEST_F(DirectorySearch, APlainPathYieldsTheEntryItselfInItsOwnLetterCase) {
+  struct Case {
+    const char* path;
+    Strings names;
+  };
+  const Case cases[] = {
+      {"C:\\Top\\alpha.txt", {"alpha.txt"}}, {"C:\\TOP\\ALPHA.TXT", {"alpha.txt"}},
+      {"c:/top/delta", {"Delta"}},           {"C:\\Top", {"Top"}},
+      {"C:\\Top\\Delta\\.", {"Delta"}},      {"C:\\Top\\Delta\\..", {"Top"}},
+  };
+  for (const Case& c : cases) {
+    DWORD error = 0;
+    EXPECT_EQ(Names(Search(c.path, &error)), c.names) << c.path;
+    EXPECT_EQ(error, ERROR_NO_MORE_FILES) << c.path;
+  }
+}
+
+TEST_F(DirectorySearch, FindsNothingWhereWindowsFindsNothing) {
+  struct Case {
+    const char* pattern;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"C:\\", ERROR_FILE_NOT_FOUND},
+      {"C:", ERROR_FILE_NOT_FOUND},
+      {"C:/", ERROR_FILE_NOT_FOUND},
+      {"C:\\Top\\..", ERROR_FILE_NOT_FOUND},
+      {"C:\\Top\\", ERROR_FILE_NOT_FOUND},
+      {"C:\\Top/", ERROR_FILE_NOT_FOUND},
+      {"C:\\Top\\alpha.txt\\", ERROR_FILE_NOT_FOUND},
+      {"C:\\Top\\none*", ERROR_FILE_NOT_FOUND},
+      {"C:\\Top\\missing", ERROR_FILE_NOT_FOUND},
+      {"C:\\Missing\\*.*", ERROR_PATH_NOT_FOUND},
+      {"C:\\Missing\\file", ERROR_PATH_NOT_FOUND},
+      {"C:\\Top\\alpha.txt\\*.*", ERROR_PATH_NOT_FOUND},
+      {"C:\\T*\\*.*", ERROR_INVALID_NAME},
+      {"Q:\\*.*", ERROR_PATH_NOT_FOUND},
+      {"", ERROR_FILE_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    DWORD error = 0;
+    EXPECT_TRUE(Search(c.pattern, &error).empty()) << c.pattern;
+    EXPECT_EQ(error, c.error) << c.pattern;
+  }
+}
+
+TEST_F(DirectorySearch, AQuestionMarkIsOneCharacterNotOneByte) {
+  sandbox_.WriteFile("C:\\Text\\\xC3\xA9.txt", "");
+  sandbox_.WriteFile("C:\\Text\\ab.txt", "");
+  EXPECT_EQ(Names(Search("C:\\Text\\?.txt")), Strings{"\xC3\xA9.txt"});
+  EXPECT_EQ(Names(Search("C:\\Text\\??.txt")), Strings{"ab.txt"});
+}
+
+TEST_F(DirectorySearch, OrdersNamesInAnyLetterCaseThenByBytes) {
+  for (const char* file : {"b", "B", "a", "A", "c"}) {
+    std::ofstream(sandbox_.Native("C:\\Empty") / file) << "";
+  }
+  EXPECT_EQ(Names(Search("C:\\Empty\\*")), (Strings{".", "..", "A", "a", "B", "b", "c"}));
+}
+
+TEST_F(DirectorySearch, EntriesAreReadWhenTheSearchStarts) {
+  WIN32_FIND_DATAA data{};
+  HANDLE search = FindFirstFileA("C:\\Top\\*.txt", &data);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cFileName, "alpha.txt");
+  fs::remove(sandbox_.Native("C:\\Top\\Beta.TXT"));
+  std::ofstream(sandbox_.Native("C:\\Top\\Later.txt")) << "";
+  ASSERT_TRUE(FindNextFileA(search, &data));
+  EXPECT_STREQ(data.cFileName, "Beta.TXT");
+  EXPECT_FALSE(FindNextFileA(search, &data));
+  EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+  EXPECT_FALSE(FindNextFileA(search, &data));
+  EXPECT_TRUE(FindClose(search));
+}
+
+TEST_F(DirectorySearch, InvalidHandlesAreRefused) {
+  WIN32_FIND_DATAA data{};
+  EXPECT_FALSE(FindNextFileA(INVALID_HANDLE_VALUE, &data));
+  EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+  EXPECT_EQ(FindFirstFileA("C:\\Top\\*", nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
+  const fs::path top = sandbox_.Native("C:\\Top");
+  const fs::path links = sandbox_.MakeFolder("C:\\Links");
+  std::ofstream(links / "locked") << "";
+  fs::permissions(links / "locked", fs::perms::owner_read | fs::perms::group_read);
+  sandbox_.MakeFolder("C:\\Links\\sealed");
+  fs::permissions(links / "sealed", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_symlink(top, links / "to-folder");
+  fs::create_symlink(top / "alpha.txt", links / "to-file");
+  fs::create_symlink(links / "locked", links / "to-locked");
+  fs::create_symlink(links / "nowhere", links / "to-nothing");
+  fs::create_symlink(".", links / "to-itself");
+  fs::create_symlink("loop-b", links / "loop-a");
+  fs::create_symlink("loop-a", links / "loop-b");
+  const std::vector<Listed> expected = {
+      {".", kFolder},
+      {"..", kFolder},
+      {"locked", kFile | FILE_ATTRIBUTE_READONLY},
+      {"loop-a", kLink},
+      {"loop-b", kLink},
+      {"sealed", kFolder | FILE_ATTRIBUTE_READONLY},
+      {"to-file", kLink | kFile},
+      {"to-folder", kLink | kFolder},
+      {"to-itself", kLink | kFolder},
+      {"to-locked", kLink | kFile | FILE_ATTRIBUTE_READONLY},
+      {"to-nothing", kLink},
+  };
+  const std::vector<Listed> listed = Search("C:\\Links\\*.*");
+  ASSERT_EQ(listed.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(listed[i].name, expected[i].name);
+    EXPECT_EQ(listed[i].attributes, expected[i].attributes) << expected[i].name;
+  }
+  // A plain path says the same as the listing.
+  for (const Listed& entry : expected) {
+    if (entry.name == "." || entry.name == "..") continue;
+    EXPECT_EQ(Search("C:\\Links\\" + entry.name), std::vector<Listed>{entry}) << entry.name;
+    EXPECT_EQ(GetFileAttributesA(("C:\\Links\\" + entry.name).c_str()), entry.attributes)
+        << entry.name;
+  }
+}
+
+TEST_F(DirectorySearch, ANameHoldingABackslashIsPassedOverAndReportedOnce) {
+  const fs::path folder = sandbox_.MakeFolder("C:\\Odd");
+  std::ofstream(folder / "a\\b") << "";
+  std::ofstream(folder / "plain") << "";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Names(Search("C:\\Odd\\*.*")), (Strings{".", "..", "plain"}));
+  EXPECT_EQ(Names(Search("C:\\Odd\\*")), (Strings{".", "..", "plain"}));
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reported, "tolvanConfigInstaller: passed over " + (folder / "a\\b").string() +
+                          ": its name holds a backslash\n");
+}
+
+TEST_F(DirectorySearch, AFolderThatCannotBeListedIsAccessDenied) {
+  if (system_tests::RunningAsRoot()) GTEST_SKIP() << "root lists every folder";
+  const fs::path closed = sandbox_.MakeFolder("C:\\Closed");
+  fs::permissions(closed, fs::perms::none);
+  DWORD error = 0;
+  EXPECT_TRUE(Search("C:\\Closed\\*.*", &error).empty());
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  fs::permissions(closed, fs::perms::owner_all);
+}
+
+// The only mount points an unprivileged test can rely on are the system's own; listing the
+// root folder reads names and attributes and changes nothing.
+TEST(MountPoints, AFolderOnAnotherFileSystemCarriesTheReparseAttribute) {
+  struct stat root {};
+  struct stat proc {};
+  if (stat("/", &root) != 0 || stat("/proc", &proc) != 0 || root.st_dev == proc.st_dev) {
+    GTEST_SKIP() << "/proc is not a file system of its own here";
+  }
+  bool seen = false;
+  for (const Listed& entry : Search("/*")) {
+    if (entry.name != "proc") continue;
+    seen = true;
+    EXPECT_EQ(entry.attributes & (kFolder | kLink), kFolder | kLink);
+  }
+  EXPECT_TRUE(seen);
+  const std::vector<Listed> plain = Search("/proc");
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].attributes & (kFolder | kLink), kFolder | kLink);
+}
+
+TEST_F(DirectorySearch, APatternOfMaxPathCharactersIsRefused) {
+  const std::string pattern = "C:\\Top\\" + std::string(260 - 7, '*');
+  DWORD error = 0;
+  EXPECT_TRUE(Search(pattern, &error).empty());
+  EXPECT_EQ(error, ERROR_FILENAME_EXCED_RANGE);
+  EXPECT_EQ(Names(Search("C:\\Top\\" + std::string(259 - 7, '*'))).size(), 9u);
+}
+
+}  // namespace
