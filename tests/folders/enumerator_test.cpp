@@ -41,6 +41,13 @@ TEST_F(EnumeratorTest, ViewsListOnlyTheirKindInSearchOrder) {
   EXPECT_EQ(Drain(NextFileName, "C:\\mixed\\*.*"), (Names{"beta.txt", "delta.txt"}));
 }
 
+TEST_F(EnumeratorTest, OnlyTheLowestBitOfTheModeCounts) {
+  const auto foldersByOddMode = [](const char* pattern) { return NextEntry(pattern, 5); };
+  const auto filesByEvenMode = [](const char* pattern) { return NextEntry(pattern, 0); };
+  EXPECT_EQ(Drain(foldersByOddMode, "C:\\mixed\\*.*"), (Names{".", "..", "alpha", "gamma"}));
+  EXPECT_EQ(Drain(filesByEvenMode, "C:\\mixed\\*.*"), (Names{"beta.txt", "delta.txt"}));
+}
+
 TEST_F(EnumeratorTest, FolderWithOnlyDotEntries) {
   EXPECT_EQ(Drain(NextFolderName, "C:\\empty\\*.*"), (Names{".", ".."}));
   EXPECT_STREQ(NextFileName("C:\\empty\\*.*"), "");
