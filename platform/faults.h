@@ -22,7 +22,7 @@ enum class Operation {
 // `error`: an errno value for the run-time library's calls, a Win32 error code for the
 // others. With `persistent`, every call from the Nth on fails.
 void Arm(Operation operation, int nth, int error, bool persistent = false);
-// Disarms everything and forgets all counts.
+// Disarms everything, the platform-id override included, and forgets all counts.
 void Reset();
 // How many faults have been injected since the last Reset.
 int Injected();

@@ -5,7 +5,6 @@
 // ".." first, then by name compared in any letter case, then byte by byte.
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -126,21 +125,19 @@ bool AttributesIn(int folder, dev_t folderDevice, const char* name, DWORD& attri
   return true;
 }
 
-// Every entry of `folder` that matches `pattern`; false with the last error set when the
-// folder cannot be listed.
-bool ListFolder(const std::string& folder, std::string_view pattern,
+// Every entry of the folder `folder` names (found with its lstat `status`) that matches
+// `pattern`; false with the last error set when the folder cannot be listed.
+bool ListFolder(const NativePath& folder, std::string_view pattern,
                 std::vector<FoundEntry>& entries) {
-  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  struct stat status {};
-  if (descriptor < 0 || fstat(descriptor, &status) != 0) {
-    const int error = errno;
-    if (descriptor >= 0) close(descriptor);
-    posixSetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(error));
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.path.c_str()), closedir);
+  if (!listing) {
+    posixSetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(errno));
     return false;
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(descriptor), closedir);
-  if (!listing) {
-    close(descriptor);
+  const int descriptor = dirfd(listing.get());
+  // The lstat already tells the device, unless the folder was reached through a link.
+  struct stat status = folder.status;
+  if (S_ISLNK(status.st_mode) && fstat(descriptor, &status) != 0) {
     posixSetLastError(posixErrorOfErrno(errno));
     return false;
   }
@@ -153,7 +150,7 @@ bool ListFolder(const std::string& folder, std::string_view pattern,
   for (std::string& name : names) {
     if (!MatchesPattern(pattern, name)) continue;
     if (name.find('\\') != std::string::npos) {
-      ReportBackslashName(folder, name);
+      ReportBackslashName(folder.path, name);
       continue;
     }
     DWORD attributes = 0;
@@ -225,7 +222,7 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
                                                              : folder.missing);
     return false;
   }
-  if (!ListFolder(folder.path, last, entries)) return false;
+  if (!ListFolder(folder, last, entries)) return false;
   if (entries.empty()) {
     posixSetLastError(ERROR_FILE_NOT_FOUND);
     return false;
