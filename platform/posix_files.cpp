@@ -56,6 +56,7 @@ int FailForLibrary() {
   return -1;
 }
 
+// A Win32-style failure, from the errno of the system call that failed.
 BOOL FailWithErrno() {
   posixSetLastError(posixErrorOfErrno(errno));
   return FALSE;
@@ -80,12 +81,16 @@ DWORD posixAttributesOf(const struct stat& entry, const struct stat* linkTarget)
   return attributes;
 }
 
-DWORD posixGetFileAttributes(const char* path) {
-  NativePath native;
-  if (!TranslateForCall(path, true, native)) return INVALID_FILE_ATTRIBUTES;
+DWORD posixAttributesOfPath(const NativePath& native) {
   struct stat target {};
   const bool followed = S_ISLNK(native.status.st_mode) && stat(native.path.c_str(), &target) == 0;
   return posixAttributesOf(native.status, followed ? &target : nullptr);
+}
+
+DWORD posixGetFileAttributes(const char* path) {
+  NativePath native;
+  if (!TranslateForCall(path, true, native)) return INVALID_FILE_ATTRIBUTES;
+  return posixAttributesOfPath(native);
 }
 
 BOOL posixMoveFile(const char* from, const char* to, DWORD flags) {

@@ -56,8 +56,7 @@ std::string Joined(const std::string& folder, std::string_view name) {
 // False when the folder cannot be listed.
 bool ListInAnyCase(const std::string& folder, std::string_view name,
                    std::optional<std::string>& match) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
-                                              closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
   if (!listing) return false;
   match.reset();
   while (const dirent* entry = readdir(listing.get())) {
@@ -68,17 +67,21 @@ bool ListInAnyCase(const std::string& folder, std::string_view name,
   return true;
 }
 
-// After the exact lstat of `component` in `folder` failed with `error`: finds it in another
-// letter case, setting `candidate` and `status`.
-bool FindInAnyCase(const std::string& folder, std::string_view component, int error,
-                   std::string& candidate, struct stat& status) {
+enum class Lookup { Found, Absent, Undecided };
+
+// After the exact lstat of `component` in `folder` failed with `error`, looks for it in
+// another letter case, setting `candidate` and `status` when found. Undecided when that
+// cannot tell: the error was not a missing entry, the name has no letter to fold, or the
+// folder cannot be listed.
+Lookup FindInAnyCase(const std::string& folder, std::string_view component, int error,
+                     std::string& candidate, struct stat& status) {
   std::optional<std::string> match;
-  if (error != ENOENT || !HoldsLetter(component) || !ListInAnyCase(folder, component, match) ||
-      !match) {
-    return false;
+  if (error != ENOENT || !HoldsLetter(component) || !ListInAnyCase(folder, component, match)) {
+    return Lookup::Undecided;
   }
+  if (!match) return Lookup::Absent;
   candidate = Joined(folder, *match);
-  return lstat(candidate.c_str(), &status) == 0;
+  return lstat(candidate.c_str(), &status) == 0 ? Lookup::Found : Lookup::Absent;
 }
 
 // Why the component at `index` of `count` could not be found, from lstat's errno.
@@ -88,20 +91,35 @@ DWORD MissingError(int error, std::size_t index, std::size_t count) {
   return posixErrorOfErrno(error);
 }
 
+void Found(std::string path, NativePath& native) {
+  native.path = std::move(path);
+  native.exists = true;
+  native.missing = ERROR_SUCCESS;
+}
+
 void Missing(std::string path, DWORD error, NativePath& native) {
   native.path = std::move(path);
   native.exists = false;
   native.missing = error;
 }
 
+std::string Composed(const WindowsPath& path, std::size_t count) {
+  std::string composed = path.root;
+  for (std::size_t index = 0; index < count; ++index) {
+    composed = Joined(composed, path.components[index]);
+  }
+  return composed.empty() ? "." : composed;
+}
+
 // Resolves every component one after the other, from the root.
 void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native) {
-  std::string folder = path.root;
+  std::string folder = path.root.empty() ? "." : path.root;
   for (std::size_t index = 0; index < count; ++index) {
     std::string candidate = Joined(folder, path.components[index]);
     if (lstat(candidate.c_str(), &native.status) != 0) {
       const int error = errno;
-      if (!FindInAnyCase(folder, path.components[index], error, candidate, native.status)) {
+      const std::string_view component = path.components[index];
+      if (FindInAnyCase(folder, component, error, candidate, native.status) != Lookup::Found) {
         for (std::size_t rest = index + 1; rest < count; ++rest) {
           candidate = Joined(candidate, path.components[rest]);
         }
@@ -111,9 +129,7 @@ void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native)
     }
     folder = std::move(candidate);
   }
-  native.path = folder.empty() ? "." : std::move(folder);
-  native.exists = true;
-  native.missing = ERROR_SUCCESS;
+  Found(std::move(folder), native);
 }
 
 }  // namespace
@@ -149,35 +165,27 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
 }
 
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
-  std::string exact = path.root;
-  for (std::size_t index = 0; index < count; ++index) {
-    exact = Joined(exact, path.components[index]);
-  }
-  if (exact.empty()) exact = ".";
+  std::string exact = Composed(path, count);
   // Most paths exist as written: one lstat decides.
   if (lstat(exact.c_str(), &native.status) == 0) {
-    native.path = std::move(exact);
-    native.exists = true;
-    native.missing = ERROR_SUCCESS;
+    Found(std::move(exact), native);
     return;
   }
   // Most often only the last component is missing (a walk asks for names that are not
   // there): when its folder exists as written, one listing of it decides.
-  const int error = errno;
   if (count > 0) {
-    const std::string folder = posixParentOf(exact);
-    const std::string_view last = path.components[count - 1];
-    std::optional<std::string> match;
-    if (error == ENOENT && HoldsLetter(last) && ListInAnyCase(folder, last, match)) {
-      std::string candidate = match ? Joined(folder, *match) : std::string();
-      if (match && lstat(candidate.c_str(), &native.status) == 0) {
-        native.path = std::move(candidate);
-        native.exists = true;
-        native.missing = ERROR_SUCCESS;
-      } else {
+    const int error = errno;
+    std::string candidate;
+    switch (FindInAnyCase(posixParentOf(exact), path.components[count - 1], error, candidate,
+                          native.status)) {
+      case Lookup::Found:
+        Found(std::move(candidate), native);
+        return;
+      case Lookup::Absent:
         Missing(std::move(exact), ERROR_FILE_NOT_FOUND, native);
-      }
-      return;
+        return;
+      case Lookup::Undecided:
+        break;
     }
   }
   ResolveEach(path, count, native);

@@ -110,18 +110,21 @@ void ReportBackslashName(const std::string& folder, const std::string& name) {
   }
 }
 
+// A folder on another file system than the folder holding it is a mount point; it
+// carries the reparse-point attribute, as a mounted folder does on Windows, so that a walk
+// that passes over reparse points stays on one file system.
+bool IsMountPoint(const struct stat& entry, dev_t folderDevice) {
+  return S_ISDIR(entry.st_mode) && entry.st_dev != folderDevice;
+}
+
 // The attributes of `name` in the open folder `folder`; false when it vanished.
-// A folder on another file system than the listing folder is a mount point, and carries
-// the reparse-point attribute as a mounted folder does on Windows.
 bool AttributesIn(int folder, dev_t folderDevice, const char* name, DWORD& attributes) {
   struct stat entry {};
   if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
   struct stat target {};
   const bool followed = S_ISLNK(entry.st_mode) && fstatat(folder, name, &target, 0) == 0;
   attributes = posixAttributesOf(entry, followed ? &target : nullptr);
-  if (S_ISDIR(entry.st_mode) && entry.st_dev != folderDevice) {
-    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-  }
+  if (IsMountPoint(entry, folderDevice)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   return true;
 }
 
@@ -175,14 +178,10 @@ bool FindEntry(const WindowsPath& path, std::vector<FoundEntry>& entries) {
     posixSetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  struct stat target {};
-  const bool link = S_ISLNK(native.status.st_mode);
-  const bool followed = link && stat(native.path.c_str(), &target) == 0;
-  DWORD attributes = posixAttributesOf(native.status, followed ? &target : nullptr);
+  DWORD attributes = posixAttributesOfPath(native);
   struct stat folder {};
-  if (!link && S_ISDIR(native.status.st_mode) &&
-      stat(posixParentOf(native.path).c_str(), &folder) == 0 &&
-      folder.st_dev != native.status.st_dev) {
+  if (S_ISDIR(native.status.st_mode) && stat(posixParentOf(native.path).c_str(), &folder) == 0 &&
+      IsMountPoint(native.status, folder.st_dev)) {
     attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   }
   entries.push_back({std::move(name), attributes});

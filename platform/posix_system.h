@@ -101,6 +101,8 @@ std::string posixParentOf(const std::string& path);
 // The Win32 attributes of an entry from its lstat, and for a link its target's stat
 // (nullptr for a link to nothing).
 DWORD posixAttributesOf(const struct stat& entry, const struct stat* linkTarget);
+// The same for a path that exists, its link followed where it is one.
+DWORD posixAttributesOfPath(const NativePath& native);
 DWORD posixGetFileAttributes(const char* path);
 BOOL posixMoveFile(const char* from, const char* to, DWORD flags);
 BOOL posixDeleteFile(const char* path);
