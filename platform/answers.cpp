@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const { platform::fclose(file); }
 };
 
 bool IsBlank(char character) { return character == ' ' || character == '\t'; }
@@ -47,12 +47,12 @@ std::optional<Answer> ParseLine(const std::string& line, const std::string& wher
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  const std::unique_ptr<std::FILE, FileCloser> file(platform::fopen(path.c_str(), "rb"));
   std::string content;
   if (file) {
     char buffer[4096];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    while ((got = platform::fread(buffer, 1, sizeof buffer, file.get())) > 0)
       content.append(buffer, got);
     if (!std::ferror(file.get())) return content;
   }

@@ -116,7 +116,8 @@ void AppendAscii(std::string& out, char character) {
 }  // namespace
 
 bool Open(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
+  // Through the platform, so that a Windows path names the same file as it does for the core.
+  std::FILE* file = platform::fopen(path.c_str(), "ab");
   if (file == nullptr) return false;
   Close();
   logFile = file;
@@ -126,7 +127,7 @@ bool Open(const std::string& path) {
 
 void Close() {
   if (logFile == nullptr) return;
-  std::fclose(logFile);
+  platform::fclose(logFile);
   logFile = nullptr;
 }
 

@@ -133,8 +133,10 @@ TEST_F(UiAnswersFile, AFileThatCannotBeReadIsAnError) {
   EXPECT_EQ(error_,
             "cannot read the answers file " + missing.string() + ": No such file or directory");
 
+  // A folder cannot be opened as a file, as on Windows.
   EXPECT_FALSE(Read(folder_.Path()));
-  EXPECT_EQ(error_, "cannot read the answers file " + folder_.Path().string() + ": Is a directory");
+  EXPECT_EQ(error_,
+            "cannot read the answers file " + folder_.Path().string() + ": Permission denied");
 }
 
 TEST(UiAnswerList, GivesTheAnswersInOrderWhateverTheQuestionThenNone) {
