@@ -25,20 +25,6 @@ bool gToBeDetermined = true;
 
 bool IsSeparator(char character) { return character == '\\' || character == '/'; }
 
-// The folder part of `candidate`: up to its last separator (dropped), or up to and
-// including a colon met first when scanning back.
-void CutAtLastSeparator(const char* candidate, Path& folder) {
-  std::size_t end = std::strlen(candidate);
-  while (end > 0) {
-    const char last = candidate[end - 1];
-    if (last == ':') break;
-    --end;
-    if (IsSeparator(last)) break;
-  }
-  std::memcpy(folder, candidate, end);
-  folder[end] = '\0';
-}
-
 void ReplaceBlanksWithUnderscores(char* text) {
   for (; *text != '\0'; ++text) {
     if (*text == ' ' || *text == '\t') *text = '_';
@@ -108,6 +94,18 @@ const char* DetermineDestination() {
     }
     ShowRefusal(gDestination, platform::MB_ICONWARNING);
   }
+}
+
+void CutAtLastSeparator(const char* candidate, Path& folder) {
+  std::size_t end = std::strlen(candidate);
+  while (end > 0) {
+    const char last = candidate[end - 1];
+    if (last == ':') break;
+    --end;
+    if (IsSeparator(last)) break;
+  }
+  std::memcpy(folder, candidate, end);
+  folder[end] = '\0';
 }
 
 int CheckDestinationPath(Path& path) {

@@ -17,5 +17,10 @@ const char* DetermineDestination();
 // 0 when an entry that is not a folder occupies it.
 int CheckDestinationPath(Path& path);
 
+// The folder part of `candidate` into `folder`: scanning back from its last character, a
+// backslash or forward slash ends it (the separator is dropped), and a colon ends it just
+// after the colon; the empty text when it has neither.
+void CutAtLastSeparator(const char* candidate, Path& folder);
+
 // Makes the next DetermineDestination determine the destination anew; for tests.
 void ForgetDestination();

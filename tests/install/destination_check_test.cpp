@@ -1,4 +1,5 @@
-// The destination check over real sandbox folders: what it normalises and what it refuses.
+// The destination's path rules: the check over real sandbox folders, what it normalises
+// and what it refuses, and the cut that turns a candidate into its folder.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -90,6 +91,33 @@ TEST_F(DestinationCheck, NativePathsAreCheckedAsTheyAre) {
       {nativeFile_, nativeFile_, 0},
       {nativeFolder_ + "/missing", nativeFolder_ + "/missing", 1},
   });
+}
+
+TEST(CandidateCut, KeepsTheFolderPartUpToTheLastSeparatorOrAfterAColon) {
+  const struct {
+    const char* candidate;
+    const char* folder;
+  } cases[] = {
+      {"C:\\Program Files\\Tintara\\tolvanConfiguration.dll", "C:\\Program Files\\Tintara"},
+      {"D:\\Host\\resource", "D:\\Host"},
+      {"D:/Host/resource", "D:/Host"},
+      {"D:\\mixed/resource", "D:\\mixed"},
+      {"E:\\resource", "E:"},
+      {"E:\\tolvanConfiguration.dll", "E:"},
+      {"E:tolvanConfiguration.dll", "E:"},
+      {"C:\\a:b", "C:\\a:"},
+      {"C:\\trailing\\", "C:\\trailing"},
+      {"/native/folder/resource", "/native/folder"},
+      {"no separator", ""},
+      {"", ""},
+  };
+  for (const auto& check : cases) {
+    SCOPED_TRACE(check.candidate);
+    Path folder;
+    std::memset(folder, 'x', sizeof folder);
+    CutAtLastSeparator(check.candidate, folder);
+    EXPECT_STREQ(folder, check.folder);
+  }
 }
 
 }  // namespace

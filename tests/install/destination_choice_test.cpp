@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "install/status_line.h"
 #include "platform/answers.h"
 #include "platform/interface_backend.h"
 #include "platform/scripted_interface.h"
@@ -99,7 +100,9 @@ class DestinationChoice : public ::testing::Test {
  protected:
   DestinationChoice() : transcriptPath_(temp_.Path() / "transcript.jsonl") {
     ForgetDestination();
-    platform::transcript::Open(transcriptPath_.string());
+    // No installer dialog here: the scan has no status line to show its folders on.
+    SetStatusLineWindow(nullptr);
+    EXPECT_TRUE(platform::transcript::Open(transcriptPath_.string()));
   }
 
   ~DestinationChoice() override {
