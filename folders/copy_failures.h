@@ -12,6 +12,12 @@ constexpr int kNamedCopyFailures = 5;
 // a copy-failed event in the transcript. `error` says what went wrong, for a person.
 void RecordCopyFailure(const char* source, const char* target, const std::string& error);
 
+// The failure text shared by every copy routine that composes a path.
+inline constexpr char kPathTooLongFailure[] = "the path is too long";
+
+// "<what>: <reason>", the reason being the system's text for the errno value `error`.
+std::string FailureWithReason(const char* what, int error);
+
 // The number of failures noted since the process started (or since ForgetCopyFailures).
 int CopyFailureCount();
 // The targets of the first kNamedCopyFailures failures, in the order they happened.

@@ -1,0 +1,163 @@
+// What the copy's tests share: a sandbox prefix, a transcript recorded into a temporary
+// file and read back as events, a status line, and file helpers on Windows paths.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "folders/copy_failures.h"
+#include "folders/copy_file.h"
+#include "platform/faults.h"
+#include "platform/transcript.h"
+#include "platform/window.h"
+#include "res/resource.h"
+#include "tests/fixtures/sandbox_prefix.h"
+
+namespace copy_testing {
+
+namespace fs = std::filesystem;
+
+// One transcript line: its fields by name, numbers as their digits.
+using Event = std::map<std::string, std::string>;
+
+// Copy-failed events as (target, error) pairs.
+using FailureList = std::vector<std::pair<std::string, std::string>>;
+
+// Reads the flat JSON object the transcript writes on one line.
+inline Event ParseEvent(const std::string& line) {
+  Event event;
+  std::size_t at = 1;
+  const auto readString = [&]() {
+    std::string text;
+    for (++at; line[at] != '"'; ++at) {
+      if (line[at] != '\\') {
+        text += line[at];
+        continue;
+      }
+      const char escaped = line[++at];
+      if (escaped == 'n') {
+        text += '\n';
+      } else if (escaped == 'u') {
+        text += static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16));
+        at += 4;
+      } else {
+        text += escaped;
+      }
+    }
+    ++at;
+    return text;
+  };
+  while (at < line.size() && line[at] == '"') {
+    const std::string name = readString();
+    ++at;  // the colon
+    if (line[at] == '"') {
+      event[name] = readString();
+    } else {
+      const std::size_t end = line.find_first_of(",}", at);
+      event[name] = line.substr(at, end - at);
+      at = end;
+    }
+    if (line[at] == ',') ++at;
+  }
+  return event;
+}
+
+// Every test starts with an empty failure record and no armed fault, and records the
+// transcript into a file of its own.
+class CopyTest : public ::testing::Test {
+ protected:
+  CopyTest() : statusDialog_(platform::CreateDialogWindow(nullptr, nullptr)) {
+    statusLine_ = platform::AddControl(statusDialog_.get(), IDC_STATUS_LINE, "");
+    ForgetCopyFailures();
+    platform::faults::Reset();
+    EXPECT_TRUE(platform::transcript::Open((log_.Path() / "transcript.jsonl").string()));
+  }
+
+  ~CopyTest() override {
+    platform::faults::Reset();
+    platform::transcript::Close();
+  }
+
+  // The events recorded so far, in order.
+  std::vector<Event> Events() const {
+    std::vector<Event> events;
+    const std::string text = fixtures::ReadWhole(log_.Path() / "transcript.jsonl");
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      events.push_back(ParseEvent(text.substr(start, end - start)));
+    }
+    return events;
+  }
+
+  // The events of one kind ("status", "copy-failed"), in order.
+  std::vector<Event> Events(const std::string& kind) const {
+    std::vector<Event> events;
+    for (Event& event : Events()) {
+      if (event["event"] == kind) events.push_back(std::move(event));
+    }
+    return events;
+  }
+
+  // The texts the status line was given, in order.
+  std::vector<std::string> StatusTexts() const {
+    std::vector<std::string> texts;
+    for (Event& event : Events("status")) texts.push_back(event["text"]);
+    return texts;
+  }
+
+  // The `error` texts of the copy-failed events by target, in order.
+  FailureList Failures() const {
+    FailureList failures;
+    for (Event& event : Events("copy-failed"))
+      failures.emplace_back(event["target"], event["error"]);
+    return failures;
+  }
+
+  fs::path Write(const std::string& windowsPath, const std::string& content) const {
+    return box_.WriteFile(windowsPath, content);
+  }
+
+  std::string Read(const std::string& windowsPath) const {
+    return fixtures::ReadWhole(box_.Native(windowsPath));
+  }
+
+  bool Exists(const std::string& windowsPath) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(box_.Native(windowsPath), ignored));
+  }
+
+  // The temporary files the copy left anywhere below the native `folder`.
+  static std::vector<std::string> TemporaryFilesBelow(const fs::path& folder) {
+    std::vector<std::string> left;
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(folder, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+      const std::string name = it->path().filename().string();
+      if (name.find(kTemporarySuffix) != std::string::npos) left.push_back(it->path().string());
+    }
+    return left;
+  }
+
+  fixtures::SandboxPrefix box_;
+  fixtures::TempFolder log_;
+  std::unique_ptr<platform::Window> statusDialog_;
+  platform::HWND statusLine_ = nullptr;
+};
+
+// `size` pseudo-random bytes, the same for the same `seed`.
+inline std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+}  // namespace copy_testing

@@ -1,0 +1,168 @@
+// A copy ended by an interrupt: the old target stays whole and the temporary file goes.
+// The child process copies from a named pipe, so it is held in the middle of the copy,
+// the first block written into the temporary file, for as long as the test keeps the pipe
+// open; the test sees that block arrive through inotify, then sends the interrupt.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "folders/copy_file.h"
+#include "tests/folders/copy_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using copy_testing::CopyTest;
+using copy_testing::RandomBytes;
+
+// A file descriptor closed when the object ends.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// A child process that runs `copy` and ends with its result. Its lifeline is a pipe
+// whose writing end only the child holds: it reads as ended the moment the child ends,
+// so the test never waits for a child that is gone. A child still running when the
+// object ends is killed.
+class Child {
+ public:
+  explicit Child(int (*copy)()) {
+    int lifeline[2];
+    EXPECT_EQ(pipe(lifeline), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(lifeline[0]);
+      _exit(copy());
+    }
+    close(lifeline[1]);
+    lifeline_.Reset(lifeline[0]);
+  }
+  ~Child() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // Waits until `fd` is ready for `events`; false when the child ended first.
+  bool WaitFor(int fd, short events) const {
+    pollfd watched[] = {{fd, events, 0}, {lifeline_.Get(), POLLIN, 0}};
+    while (poll(watched, 2, -1) < 0) {
+      if (errno != EINTR) return false;
+    }
+    return (watched[0].revents & events) != 0;
+  }
+
+  int Wait() {
+    int status = 0;
+    EXPECT_EQ(waitpid(pid_, &status, 0), pid_);
+    waited_ = true;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool waited_ = false;
+  Descriptor lifeline_;
+};
+
+constexpr int kCopied = 10;
+constexpr int kNotCopied = 11;
+
+int CopyBigFile() {
+  return CopyOneFile("C:\\src\\big.bin", "C:\\dst\\big.bin") == 1 ? kCopied : kNotCopied;
+}
+
+class CopyInterruptTest : public CopyTest {
+ protected:
+  CopyInterruptTest() { Write("C:\\dst\\big.bin", old_); }
+
+  const std::string old_ = "the old content, whole";
+};
+
+TEST_F(CopyInterruptTest, InterruptedCopyLeavesTheOldFileAndNoTemporaryFile) {
+  const fs::path source = box_.MakeFolder("C:\\src") / "big.bin";
+  ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+  const std::string temporaryName = std::string("big.bin") + kTemporarySuffix;
+  const std::string block = RandomBytes(kCopyBlockBytes, 5);
+
+  for (const int interrupt : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(interrupt));
+    Descriptor watch(inotify_init1(IN_NONBLOCK));
+    ASSERT_GE(watch.Get(), 0);
+    ASSERT_GE(inotify_add_watch(watch.Get(), box_.Native("C:\\dst").c_str(), IN_MODIFY), 0);
+    // Read and write, so that opening never waits for the child; the child's read waits
+    // for the rest of the file as long as this stays open.
+    Descriptor writer(open(source.c_str(), O_RDWR | O_NONBLOCK));
+    ASSERT_GE(writer.Get(), 0);
+
+    Child child(CopyBigFile);
+    for (std::size_t written = 0; written < block.size();) {
+      ASSERT_TRUE(child.WaitFor(writer.Get(), POLLOUT)) << "the copy ended early";
+      const ssize_t length = write(writer.Get(), block.data() + written, block.size() - written);
+      if (length > 0) written += static_cast<std::size_t>(length);
+    }
+    // The child writes the full block it has read into the temporary file, then waits.
+    for (bool blockWritten = false; !blockWritten;) {
+      ASSERT_TRUE(child.WaitFor(watch.Get(), POLLIN)) << "the copy ended early";
+      alignas(inotify_event) char events[4096];
+      const ssize_t length = read(watch.Get(), events, sizeof events);
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && temporaryName == event->name) blockWritten = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ASSERT_EQ(kill(child.Pid(), interrupt), 0);
+    const int status = child.Wait();
+
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), interrupt);
+    EXPECT_EQ(Read("C:\\dst\\big.bin"), old_);
+    EXPECT_TRUE(TemporaryFilesBelow(box_.Native("C:\\dst")).empty());
+  }
+}
+
+// An interrupt the process was started to ignore stays ignored through a copy.
+int CopyIgnoringHangUp() {
+  signal(SIGHUP, SIG_IGN);
+  const int result = CopyBigFile();
+  raise(SIGHUP);
+  return result;
+}
+
+TEST_F(CopyInterruptTest, IgnoredInterruptStaysIgnored) {
+  Write("C:\\src\\big.bin", "new");
+  Child child(CopyIgnoringHangUp);
+  const int status = child.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), kCopied);
+  EXPECT_EQ(Read("C:\\dst\\big.bin"), "new");
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Copying folder trees: the folders recreated level by level and shown on the status
+// line, links to folders refused, and everything that cannot be copied recorded.
+#include "folders/copy_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "folders/copy_failures.h"
+#include "folders/copy_file.h"
+#include "tests/folders/copy_fixture.h"
+#include "tests/folders/long_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using copy_testing::CopyTest;
+using copy_testing::FailureList;
+using Texts = std::vector<std::string>;
+
+class CopyFolderTreeTest : public CopyTest {
+ protected:
+  // The names in the native folder of `windowsPath`, sorted.
+  Texts NamesIn(const std::string& windowsPath) const {
+    Texts names;
+    for (const auto& entry : fs::directory_iterator(box_.Native(windowsPath))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  FailureList SortedFailures() const {
+    FailureList failures = Failures();
+    std::sort(failures.begin(), failures.end());
+    return failures;
+  }
+};
+
+TEST_F(CopyFolderTreeTest, NestedFoldersAreRecreatedAndEachIsShown) {
+  Write("C:\\src\\top.txt", "top");
+  Write("C:\\src\\a\\a.txt", "a");
+  box_.MakeFolder("C:\\src\\a\\b");
+  Write("C:\\src\\a\\b\\c\\c.txt", "c");
+  Write("C:\\dst\\top.txt", "old and longer");
+
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+
+  EXPECT_EQ(StatusTexts(), (Texts{"Copying:\nC:\\src", "Copying:\nC:\\src\\a",
+                                  "Copying:\nC:\\src\\a\\b", "Copying:\nC:\\src\\a\\b\\c"}));
+  EXPECT_EQ(Read("C:\\dst\\top.txt"), "top");
+  EXPECT_EQ(Read("C:\\dst\\a\\a.txt"), "a");
+  EXPECT_EQ(NamesIn("C:\\dst\\a\\b"), Texts{"c"});
+  EXPECT_EQ(Read("C:\\dst\\a\\b\\c\\c.txt"), "c");
+  EXPECT_EQ(CopyFailureCount(), 0);
+  EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
+}
+
+// Depth first: a sub-folder is copied completely before its next sibling, and a folder's
+// files before its sub-folders (a failure recorded for a file of the top folder comes
+// between the top folder's status and its first sub-folder's).
+TEST_F(CopyFolderTreeTest, FilesFirstThenEachSubFolderCompletely) {
+  const fs::path readOnly = Write("C:\\dst\\top.txt", "old");
+  fs::permissions(readOnly, fs::perms::owner_read);
+  Write("C:\\src\\top.txt", "top");
+  Write("C:\\src\\x\\one\\1.txt", "1");
+  Write("C:\\src\\y\\two\\2.txt", "2");
+
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+
+  const Texts xFirst = {"Copying:\nC:\\src", "Copying:\nC:\\src\\x", "Copying:\nC:\\src\\x\\one",
+                        "Copying:\nC:\\src\\y", "Copying:\nC:\\src\\y\\two"};
+  const Texts yFirst = {"Copying:\nC:\\src", "Copying:\nC:\\src\\y", "Copying:\nC:\\src\\y\\two",
+                        "Copying:\nC:\\src\\x", "Copying:\nC:\\src\\x\\one"};
+  const Texts shown = StatusTexts();
+  EXPECT_TRUE(shown == xFirst || shown == yFirst) << testing::PrintToString(shown);
+
+  // The one failure, that of top.txt, comes right after the top folder's status.
+  const std::vector<copy_testing::Event> events = Events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(events[0].at("text"), "Copying:\nC:\\src");
+  EXPECT_EQ(events[1].at("event"), "copy-failed");
+  EXPECT_EQ(events[1].at("target"), "C:\\dst\\top.txt");
+  EXPECT_EQ(events[2].at("event"), "status");
+  EXPECT_EQ(Read("C:\\dst\\x\\one\\1.txt"), "1");
+  EXPECT_EQ(Read("C:\\dst\\y\\two\\2.txt"), "2");
+}
+
+TEST_F(CopyFolderTreeTest, MissingSourceIsSkippedSilently) {
+  CopyFolderTree(statusLine_, "C:\\nowhere", "C:\\dst");
+  EXPECT_FALSE(Exists("C:\\dst"));
+  EXPECT_TRUE(StatusTexts().empty());
+  EXPECT_EQ(CopyFailureCount(), 0);
+}
+
+TEST_F(CopyFolderTreeTest, PlainFileSourceGivesAnEmptyFolder) {
+  Write("C:\\file.txt", "content");
+  CopyFolderTree(statusLine_, "C:\\file.txt", "C:\\dst");
+  EXPECT_TRUE(fs::is_directory(box_.Native("C:\\dst")));
+  EXPECT_TRUE(NamesIn("C:\\dst").empty());
+  EXPECT_EQ(StatusTexts(), Texts{"Copying:\nC:\\file.txt"});
+  EXPECT_EQ(CopyFailureCount(), 0);
+}
+
+TEST_F(CopyFolderTreeTest, WithoutAStatusLineNothingIsShown) {
+  Write("C:\\src\\a\\f.txt", "f");
+  CopyFolderTree(nullptr, "C:\\src", "C:\\dst");
+  EXPECT_EQ(Read("C:\\dst\\a\\f.txt"), "f");
+  EXPECT_TRUE(StatusTexts().empty());
+}
+
+// A link to a folder is neither copied nor descended, so a link back up the tree cannot
+// make the copy loop; a link to a file is copied as the file's content.
+TEST_F(CopyFolderTreeTest, LinkedFoldersAreRecordedAndLinkedFilesCopied) {
+  Write("C:\\src\\real\\x.txt", "x");
+  Write("C:\\outside\\y.txt", "y");
+  fs::create_directory_symlink(box_.Native("C:\\outside"), box_.Native("C:\\src\\folderlink"));
+  fs::create_directory_symlink("..", box_.Native("C:\\src\\real\\loop"));
+  fs::create_symlink(box_.Native("C:\\outside\\y.txt"), box_.Native("C:\\src\\filelink.txt"));
+
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+
+  EXPECT_EQ(NamesIn("C:\\dst"), (Texts{"filelink.txt", "real"}));
+  EXPECT_EQ(NamesIn("C:\\dst\\real"), Texts{"x.txt"});
+  EXPECT_FALSE(fs::is_symlink(box_.Native("C:\\dst\\filelink.txt")));
+  EXPECT_EQ(Read("C:\\dst\\filelink.txt"), "y");
+  EXPECT_EQ(SortedFailures(),
+            (FailureList{{"C:\\dst\\folderlink", "a linked folder is not copied"},
+                         {"C:\\dst\\real\\loop", "a linked folder is not copied"}}));
+  const Texts shown = StatusTexts();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Copying:\nC:\\src\\real"), 1);
+  EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(CopyFolderTreeTest, DanglingLinkIsRecorded) {
+  box_.MakeFolder("C:\\src");
+  fs::create_symlink(box_.Native("C:\\src") / "missing", box_.Native("C:\\src\\dangling"));
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+  EXPECT_TRUE(NamesIn("C:\\dst").empty());
+  EXPECT_EQ(Failures(), (FailureList{{"C:\\dst\\dangling",
+                                      "the source cannot be opened: No such file or directory"}}));
+}
+
+TEST_F(CopyFolderTreeTest, NonAsciiNamesAreCopied) {
+  const std::string folder =
+      "C:\\src\\Gr\xC3\xBC\xC3\x9F"
+      "e \xE6\x97\xA5\xE6\x9C\xAC";
+  const std::string file =
+      "\xC3\x9Cn\xC3\xAF"
+      "c\xC3\xB6"
+      "d\xC3\xA9 \xE2\x80\x93 \xC2\xBD.txt";
+  Write(folder + "\\" + file, "content");
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+  const std::string copied = "C:\\dst" + folder.substr(6);
+  EXPECT_EQ(Read(copied + "\\" + file), "content");
+  EXPECT_EQ(StatusTexts().back(), "Copying:\n" + folder);
+  EXPECT_EQ(CopyFailureCount(), 0);
+}
+
+// The payload's own files named like temporary files survive, whatever the search order.
+TEST_F(CopyFolderTreeTest, PayloadFilesNamedLikeTemporaryFilesAreCopied) {
+  const std::string suffix = kTemporarySuffix;
+  Write("C:\\src\\f", "new f");
+  Write("C:\\src\\f" + suffix, "new f" + suffix);
+  Write("C:\\dst\\f", "old f");
+  Write("C:\\dst\\f" + suffix, "old f" + suffix);
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+  EXPECT_EQ(Read("C:\\dst\\f"), "new f");
+  EXPECT_EQ(Read("C:\\dst\\f" + suffix), "new f" + suffix);
+  EXPECT_EQ(NamesIn("C:\\dst").size(), 2u);
+}
+
+// A target folder blocked by a plain file is recorded once; each file meant for it fails
+// and is recorded too, and its sub-folders are still walked and shown.
+TEST_F(CopyFolderTreeTest, TargetFolderThatCannotBeCreatedIsRecorded) {
+  Write("C:\\src\\sub\\f.txt", "f");
+  Write("C:\\src\\sub\\deeper\\g.txt", "g");
+  Write("C:\\dst\\sub", "a plain file");
+
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+
+  EXPECT_EQ(Read("C:\\dst\\sub"), "a plain file");
+  EXPECT_EQ(StatusTexts(), (Texts{"Copying:\nC:\\src", "Copying:\nC:\\src\\sub",
+                                  "Copying:\nC:\\src\\sub\\deeper"}));
+  const FailureList failures = Failures();
+  ASSERT_EQ(failures.size(), 4u);
+  const auto expectFailure = [&](std::size_t index, const char* target, const std::string& start) {
+    EXPECT_EQ(failures[index].first, target);
+    EXPECT_EQ(failures[index].second.rfind(start, 0), 0u) << failures[index].second;
+  };
+  expectFailure(0, "C:\\dst\\sub", "the target folder cannot be created: File exists");
+  expectFailure(1, "C:\\dst\\sub\\f.txt", "the target cannot be created: ");
+  expectFailure(2, "C:\\dst\\sub\\deeper", "the target folder cannot be created: ");
+  expectFailure(3, "C:\\dst\\sub\\deeper\\g.txt", "the target cannot be created: ");
+  EXPECT_EQ(CopyFailureCount(), 4);
+  EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
+}
+
+// Entries whose source or target path would not fit in a Path are recorded with their
+// whole paths and passed over; nothing is written under a cut name.
+TEST_F(CopyFolderTreeTest, PathsThatDoNotFitAreRecordedNeverCut) {
+  const std::string source = "C:\\src";
+  const std::string target = "C:\\longer-target-folder";
+  // Both fit below the source, not below the target.
+  const std::string fileName = std::string(platform::MAX_PATH - 1 - source.size() - 1, 'f');
+  const std::string folderName = std::string(240, 'g');
+  Write(source + "\\" + fileName, "too long");
+  Write(source + "\\" + folderName + "\\inner.txt", "too long");
+  Write(source + "\\short.txt", "short");
+
+  CopyFolderTree(statusLine_, source.c_str(), target.c_str());
+
+  EXPECT_EQ(NamesIn(target), Texts{"short.txt"});
+  EXPECT_EQ(SortedFailures(), (FailureList{{target + "\\" + fileName, "the path is too long"},
+                                           {target + "\\" + folderName, "the path is too long"}}));
+}
+
+// A folder whose search pattern would not fit cannot be listed: it is recorded once.
+TEST_F(CopyFolderTreeTest, FolderThatCannotBeListedIsRecordedOnce) {
+  const std::string source = testing_support::PathOfLength(platform::MAX_PATH - 3, 's');
+  box_.MakeFolder(source);
+  CopyFolderTree(statusLine_, source.c_str(), "C:\\dst");
+  EXPECT_TRUE(fs::is_directory(box_.Native("C:\\dst")));
+  EXPECT_EQ(Failures(), (FailureList{{"C:\\dst", "the path is too long"}}));
+  EXPECT_EQ(StatusTexts(), Texts{"Copying:\n" + source});
+}
+
+}  // namespace
