@@ -1,0 +1,177 @@
+// Cancelling, answers files good and bad, and command lines the program refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/scenario_harness.h"
+
+namespace scenario {
+namespace {
+
+class Registered : public ::testing::Test {
+ protected:
+  Registered() {
+    box.Prefix().MakeInstallation("E:\\Host");
+    box.Prefix().Register("E:\\Host");
+  }
+
+  Sandbox box;
+};
+
+// ---- Cancel touches nothing -----------------------------------------------------------
+
+TEST_F(Registered, CancelInTheInstallerDialogTouchesNothing) {
+  const Outcome out = box.Run(box.Answered({"cancel"}), {});
+
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  const std::vector<Event> installer = out.Dialogs("installer");
+  ASSERT_EQ(installer.size(), 1u) << out.Log();
+  EXPECT_EQ(installer[0]["answer"], "cancel");
+  EXPECT_TRUE(out.Dialogs("destination").empty()) << out.Log();
+  for (const Event& prompt : out.Of("prompt")) {
+    EXPECT_NE(prompt["text"], "Determining destination folder.");
+  }
+}
+
+TEST_F(Registered, CancelInTheDestinationDialogTouchesNothing) {
+  const Outcome out = box.Run(box.Answered({"yes", "cancel"}), {});
+
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["answer"], "cancel");
+  EXPECT_FALSE(dialogs[0].Has("accepted"));
+  EXPECT_TRUE(out.Of("message").empty()) << out.Log();
+}
+
+// ---- Answers that run out -------------------------------------------------------------
+
+struct RunOutCase {
+  const char* name;
+  const char* content;
+  const char* unanswered;  // the dialog that finds no answer left
+};
+
+class AnswersRunningOut : public Registered, public ::testing::WithParamInterface<RunOutCase> {};
+
+TEST_P(AnswersRunningOut, GetTheSafeAnswer) {
+  const RunOutCase& c = GetParam();
+  const Outcome out = box.Run(box.AnsweredRaw(c.content), {});
+
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  const std::vector<Event> dialogs = out.Dialogs(c.unanswered);
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["answer"], "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, AnswersRunningOut,
+    ::testing::Values(RunOutCase{"Empty", "", "installer"},
+                      RunOutCase{"OnlyCommentsAndBlankLines", "# nothing to say\n\n# still none\n",
+                                 "installer"},
+                      RunOutCase{"InstallerQuestionOnly", "yes\n", "destination"}),
+    CaseName());
+
+// ---- Answers files that work ----------------------------------------------------------
+
+TEST_F(Registered, CommentsAndBlankLinesAreSkipped) {
+  const Outcome out = box.Run(box.AnsweredRaw("# roll-out\n\nyes\n\n# keep the proposal\nok\n"),
+                              {box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  EXPECT_EQ(ReadTree(box.Native("E:\\Host\\rp")), ReadTree(box.Media() / "rp"));
+}
+
+// An answers file written on Windows ends its lines with CR LF; the CR is no part of a
+// typed destination.
+TEST_F(Registered, WindowsLineEndsAreNoPartOfTheAnswer) {
+  box.Prefix().MakeFolder("E:\\Target");
+
+  const Outcome out =
+      box.Run(box.AnsweredRaw("yes\r\nok E:\\Target\r\nyes\r\n"), {box.Native("E:\\Target")});
+
+  ExpectInstalled(out);
+  ASSERT_EQ(out.Dialogs("destination").size(), 1u) << out.Log();
+  EXPECT_EQ(out.Dialogs("destination")[0]["accepted"], "E:\\Target");
+  EXPECT_EQ(ReadTree(box.Native("E:\\Target")), box.Payload());
+}
+
+// ---- Answers files that do not ---------------------------------------------------------
+
+TEST_F(Registered, MissingAnswersFileIsABadCommandLine) {
+  const std::vector<std::string> arguments = box.Answered({"yes", "ok"});
+  fs::remove(box.Native("L:\\answers.txt"));
+
+  const Outcome out = box.Run(arguments, {});
+
+  EXPECT_EQ(out.exitCode, 1) << out.Log();
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* content;
+};
+
+class MalformedAnswers : public Registered, public ::testing::WithParamInterface<MalformedCase> {};
+
+// Whether the file is refused at once or the odd answer is taken as none, nothing is
+// installed on its word.
+TEST_P(MalformedAnswers, InstallNothing) {
+  const Outcome out = box.Run(box.AnsweredRaw(GetParam().content), {});
+
+  EXPECT_TRUE(out.exitCode == 1 || out.exitCode == 2) << out.Log();
+  EXPECT_TRUE(out.Messages("Congratulations").empty()) << out.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, MalformedAnswers,
+                         ::testing::Values(MalformedCase{"UnknownWord", "maybe\nok\n"},
+                                           MalformedCase{"WordWithATail", "yes please\nok\n"},
+                                           MalformedCase{"MisspelledOk", "yes\nokay E:\\Host\n"},
+                                           MalformedCase{"AnswerOfTheWrongKind", "yes\nno\n"}),
+                         CaseName());
+
+// ---- The command line -----------------------------------------------------------------
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+class BadCommandLines : public Registered, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(BadCommandLines, EndWithExitCodeOne) {
+  const Outcome out = box.Run(GetParam().arguments, {});
+
+  EXPECT_EQ(out.exitCode, 1) << out.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, BadCommandLines,
+    ::testing::Values(CommandLineCase{"UnknownOption", {"--bogus"}},
+                      CommandLineCase{"UnknownOptionAfterSilent", {"--silent", "--bogus"}},
+                      CommandLineCase{"DirWithoutItsPath", {"--silent", "--dir"}},
+                      CommandLineCase{"LogWithoutItsFile", {"--silent", "--log"}},
+                      CommandLineCase{"AnswersWithoutTheirFile", {"--answers"}},
+                      CommandLineCase{"DirWithoutSilent", {"--dir", "E:\\Host"}},
+                      CommandLineCase{"ForceWithoutSilent", {"--force"}}),
+    CaseName());
+
+TEST_F(Registered, HelpNamesTheOptions) {
+  const Outcome out = box.Run({"--help"}, {});
+
+  EXPECT_EQ(out.exitCode, 0) << out.Log();
+  for (const char* option : {"--silent", "--dir", "--force", "--answers", "--log", "--version"}) {
+    EXPECT_NE(out.output.find(option), std::string::npos) << option << " in:\n" << out.output;
+  }
+}
+
+TEST_F(Registered, VersionGivesTheFileVersion) {
+  const Outcome out = box.Run({"--version"}, {});
+
+  EXPECT_EQ(out.exitCode, 0) << out.Log();
+  EXPECT_NE(out.output.find("1.0.0.1"), std::string::npos) << out.output;
+}
+
+}  // namespace
+}  // namespace scenario

@@ -1,0 +1,46 @@
+// A run killed in the middle of a copy leaves every file it had not finished as it was.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "tests/scenarios/scenario_harness.h"
+
+namespace scenario {
+namespace {
+
+// Large enough that copying it takes far longer than noticing that it has begun.
+constexpr int kHeavyMebibytes = 256;
+
+TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWhole) {
+  Sandbox box;
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+  const std::string old = "the old version, which must survive\n";
+  const fs::path target = box.Prefix().WriteFile("E:\\Host\\rp\\heavy\\big.bin", old);
+  {
+    fs::create_directories(box.Media() / "rp" / "heavy");
+    std::ofstream big(box.Media() / "rp" / "heavy" / "big.bin", std::ios::binary);
+    const std::string block = Pattern(1u << 20, 5);
+    for (int i = 0; i < kHeavyMebibytes; ++i) big << block;
+    ASSERT_TRUE(big.good());
+  }
+
+  std::unique_ptr<Child> run = box.Start(box.Answered({"yes", "ok"}));
+  const bool copying = run->WaitForEvent(
+      [](const Event& e) {
+        return e.Is("status") && StartsWith(e["text"], "Copying:\n") &&
+               EndsWith(WithBackslashes(e["text"]), "\\rp\\heavy");
+      },
+      std::chrono::seconds(60));
+  run->Kill();
+  const Outcome out = run->Finish({box.Native("E:\\Host")});
+
+  ASSERT_TRUE(copying) << "the copy of rp\\heavy was not seen starting\n" << out.Log();
+  EXPECT_EQ(out.signal, SIGKILL) << "the run ended before it could be interrupted\n" << out.Log();
+  EXPECT_EQ(fixtures::ReadWhole(target), old);
+}
+
+}  // namespace
+}  // namespace scenario

@@ -1,0 +1,852 @@
+#include "tests/scenarios/scenario_harness.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace scenario {
+
+namespace {
+
+// Long enough for a slow machine or a sanitizer build; a run that takes longer has hung.
+constexpr std::chrono::seconds kTimeLimit(120);
+constexpr std::chrono::milliseconds kPollInterval(2);
+// Larger files are compared by their stamps only, so that snapshots stay quick.
+constexpr std::uintmax_t kHashedFileLimit = 16u << 20;
+
+constexpr char kAnswersName[] = "answers.txt";
+constexpr char kTranscriptName[] = "transcript.jsonl";
+
+// ---- JSON Lines ------------------------------------------------------------------------
+
+bool IsValidUtf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    std::uint32_t code = lead;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+    } else if (lead >= 0xE0) {
+      length = 3;
+      code = lead & 0x0Fu;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1Fu;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0u) != 0x80u) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+void AppendUtf8(std::uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A cursor over one line of JSON.
+class JsonReader {
+ public:
+  explicit JsonReader(const std::string& text) : text_(text) {}
+
+  void SkipBlanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+  bool Take(char c) {
+    SkipBlanks();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool AtEnd() {
+    SkipBlanks();
+    return pos_ == text_.size();
+  }
+  char Peek() {
+    SkipBlanks();
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
+
+  std::optional<std::string> String() {
+    if (!Take('"')) return std::nullopt;
+    std::string out;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_++];
+      if (c == '"') return IsValidUtf8(out) ? std::optional<std::string>(out) : std::nullopt;
+      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos_ >= text_.size()) return std::nullopt;
+      const char escape = text_[pos_++];
+      switch (escape) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          auto code = Hex4();
+          if (!code) return std::nullopt;
+          if (*code >= 0xD800 && *code <= 0xDBFF) {
+            if (text_.compare(pos_, 2, "\\u") != 0) return std::nullopt;
+            pos_ += 2;
+            const auto low = Hex4();
+            if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
+            code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
+          } else if (*code >= 0xDC00 && *code <= 0xDFFF) {
+            return std::nullopt;
+          }
+          AppendUtf8(*code, out);
+          break;
+        }
+        default:
+          return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> Integer() {
+    SkipBlanks();
+    const std::size_t start = pos_;
+    if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
+    const std::size_t digits = pos_;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+    if (pos_ == digits) return std::nullopt;
+    return text_.substr(start, pos_ - start);
+  }
+
+ private:
+  std::optional<std::uint32_t> Hex4() {
+    if (pos_ + 4 > text_.size()) return std::nullopt;
+    std::uint32_t code = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text_[pos_++];
+      code <<= 4;
+      if (c >= '0' && c <= '9') {
+        code |= static_cast<std::uint32_t>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        code |= static_cast<std::uint32_t>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        code |= static_cast<std::uint32_t>(c - 'A' + 10);
+      } else {
+        return std::nullopt;
+      }
+    }
+    return code;
+  }
+
+  const std::string& text_;
+  std::size_t pos_ = 0;
+};
+
+// The complete lines of a file that may still be growing.
+std::vector<std::string> CompleteLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (in.eof()) break;  // no line feed yet: still being written
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// ---- Files -----------------------------------------------------------------------------
+
+std::uint64_t HashFile(const fs::path& file) {
+  std::uint64_t hash = 14695981039346656037ull;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> block(1 << 20);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const std::streamsize got = in.gcount();
+    for (std::streamsize i = 0; i < got; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(block[static_cast<std::size_t>(i)])) *
+             1099511628211ull;
+    }
+  }
+  return hash;
+}
+
+std::uint64_t HashText(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+Entry EntryOf(const fs::path& path, const struct stat& info, bool hashed) {
+  Entry entry;
+  if (S_ISLNK(info.st_mode)) {
+    entry.kind = Entry::kLink;
+    entry.linkTarget = fs::read_symlink(path).string();
+  } else if (S_ISDIR(info.st_mode)) {
+    entry.kind = Entry::kFolder;
+  } else if (S_ISREG(info.st_mode)) {
+    entry.kind = Entry::kFile;
+    entry.size = static_cast<std::uintmax_t>(info.st_size);
+    if (hashed) entry.hash = HashFile(path);
+  }
+  return entry;
+}
+
+void WriteWhole(const fs::path& file, const std::string& content) {
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  std::string word;
+  while (in >> word) words.push_back(word);
+  return words;
+}
+
+// The launcher's file, looked up on PATH before any process is started.
+std::string FindOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  throw std::runtime_error("launcher not found on PATH: " + name);
+}
+
+// Starts `file` with `arguments` (the first being what the program sees as its own
+// name) in `folder`, standard input from /dev/null and its output into two files. Every
+// text is prepared before the fork, so the child only changes folder, files and image.
+pid_t Spawn(const std::string& file, const std::vector<std::string>& arguments,
+            const std::vector<std::string>& environment, const fs::path& folder,
+            const fs::path& output, const fs::path& errors) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& variable : environment) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  envp.push_back(nullptr);
+  const std::string folderText = folder.string();
+  const std::string outputText = output.string();
+  const std::string errorsText = errors.string();
+
+  const pid_t pid = fork();
+  if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (pid == 0) {
+    // A test process that dies takes its run with it, instead of leaving it to go on.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() == 1) _exit(125);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outputText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errorsText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(folderText.c_str()) != 0) {
+      _exit(126);
+    }
+    execve(file.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+bool Within(const fs::path& path, const fs::path& folder) {
+  const std::string inner = path.lexically_normal().string();
+  std::string outer = folder.lexically_normal().string();
+  while (outer.size() > 1 && outer.back() == '/') outer.pop_back();
+  return inner == outer || StartsWith(inner, outer + "/");
+}
+
+}  // namespace
+
+// ---- Events ----------------------------------------------------------------------------
+
+bool Event::Is(const std::string& kind) const { return (*this)["event"] == kind; }
+
+bool Event::Has(const std::string& name) const { return fields.count(name) != 0; }
+
+std::string Event::operator[](const std::string& name) const {
+  const auto found = fields.find(name);
+  return found == fields.end() ? std::string() : found->second;
+}
+
+void PrintTo(const Event& event, std::ostream* out) {
+  *out << "{";
+  const char* separator = "";
+  for (const auto& [name, value] : event.fields) {
+    *out << separator << name << "=" << ::testing::PrintToString(value);
+    separator = ", ";
+  }
+  *out << "}";
+}
+
+std::optional<Event> ParseEvent(const std::string& line) {
+  JsonReader reader(line);
+  Event event;
+  if (!reader.Take('{')) return std::nullopt;
+  if (!reader.Take('}')) {
+    do {
+      const auto name = reader.String();
+      if (!name || !reader.Take(':')) return std::nullopt;
+      const auto value = reader.Peek() == '"' ? reader.String() : reader.Integer();
+      if (!value || !event.fields.emplace(*name, *value).second) return std::nullopt;
+    } while (reader.Take(','));
+    if (!reader.Take('}')) return std::nullopt;
+  }
+  if (!reader.AtEnd()) return std::nullopt;
+  return event;
+}
+
+std::string WithBackslashes(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool StartsWith(const std::string& text, const std::string& head) {
+  return text.compare(0, head.size(), head) == 0;
+}
+
+// ---- Outcome ---------------------------------------------------------------------------
+
+std::vector<Event> Outcome::Of(const std::string& kind) const {
+  std::vector<Event> found;
+  for (const Event& event : transcript) {
+    if (event.Is(kind)) found.push_back(event);
+  }
+  return found;
+}
+
+std::vector<Event> Outcome::Messages(const std::string& caption) const {
+  std::vector<Event> found;
+  for (const Event& event : Of("message")) {
+    if (event["caption"] == caption) found.push_back(event);
+  }
+  return found;
+}
+
+std::vector<Event> Outcome::Dialogs(const std::string& name) const {
+  std::vector<Event> found;
+  for (const Event& event : Of("dialog")) {
+    if (event["name"] == name) found.push_back(event);
+  }
+  return found;
+}
+
+std::vector<std::string> Outcome::StatusTexts() const {
+  std::vector<std::string> texts;
+  for (const Event& event : Of("status")) texts.push_back(WithBackslashes(event["text"]));
+  return texts;
+}
+
+std::string Outcome::Log() const {
+  std::ostringstream log;
+  log << "exit code " << exitCode;
+  if (signal != 0) log << ", signal " << signal;
+  log << "\ntranscript:\n";
+  for (const Event& event : transcript) log << "  " << ::testing::PrintToString(event) << "\n";
+  if (!errors.empty()) log << "standard error:\n" << errors;
+  return log.str();
+}
+
+void ExpectInstalled(const Outcome& outcome) {
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.Log();
+  EXPECT_TRUE(outcome.Of("copy-failed").empty()) << outcome.Log();
+  const std::vector<Event> messages = outcome.Of("message");
+  ASSERT_FALSE(messages.empty()) << outcome.Log();
+  EXPECT_EQ(messages.back()["caption"], "Congratulations");
+  EXPECT_EQ(messages.back()["text"], kComplete);
+  EXPECT_EQ(messages.back()["style"], std::to_string(kCompleteStyle));
+  EXPECT_EQ(messages.back()["answer"], "ok");
+}
+
+// ---- Trees -----------------------------------------------------------------------------
+
+bool operator==(const Entry& a, const Entry& b) {
+  return a.kind == b.kind && a.size == b.size && a.hash == b.hash && a.linkTarget == b.linkTarget;
+}
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+  switch (entry.kind) {
+    case Entry::kFolder:
+      *out << "folder";
+      break;
+    case Entry::kFile:
+      *out << "file of " << entry.size << " bytes #" << std::hex << entry.hash << std::dec;
+      break;
+    case Entry::kLink:
+      *out << "link to " << entry.linkTarget;
+      break;
+    case Entry::kOther:
+      *out << "special file";
+      break;
+  }
+}
+
+Tree ReadTree(const fs::path& root) {
+  Tree tree;
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(root, error))) return tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    struct stat info {};
+    if (lstat(it->path().c_str(), &info) != 0) continue;
+    tree[fs::relative(it->path(), root).generic_string()] = EntryOf(it->path(), info, true);
+  }
+  return tree;
+}
+
+Entry FileEntry(const std::string& content) {
+  Entry entry;
+  entry.kind = Entry::kFile;
+  entry.size = content.size();
+  entry.hash = HashText(content);
+  return entry;
+}
+
+Entry FolderEntry() {
+  Entry entry;
+  entry.kind = Entry::kFolder;
+  return entry;
+}
+
+Tree Under(const std::string& folder, const Tree& tree) {
+  Tree placed;
+  placed[folder] = FolderEntry();
+  for (const auto& [path, entry] : tree) placed[folder + "/" + path] = entry;
+  return placed;
+}
+
+Tree Merged(Tree base, const Tree& extra) {
+  for (const auto& [path, entry] : extra) base[path] = entry;
+  return base;
+}
+
+std::string Pattern(std::size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  std::uint64_t state = 0x9E3779B97F4A7C15ull * (seed + 1);
+  for (char& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<char>(state >> 56);
+  }
+  return bytes;
+}
+
+// ---- Child -----------------------------------------------------------------------------
+
+Child::Child(Sandbox& sandbox, pid_t pid, bool logged)
+    : sandbox_(sandbox), pid_(pid), logged_(logged) {}
+
+Child::~Child() {
+  if (!reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+}
+
+bool Child::WaitForEvent(const std::function<bool(const Event&)>& wanted,
+                         std::chrono::seconds limit) {
+  const fs::path transcript = sandbox_.Native(std::string("L:\\") + kTranscriptName);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    const bool ended = reaped_ || waitpid(pid_, &status_, WNOHANG) == pid_;
+    if (ended) reaped_ = true;
+    for (const std::string& line : CompleteLines(transcript)) {
+      const auto event = ParseEvent(line);
+      if (event && wanted(*event)) return true;
+    }
+    if (ended || std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+void Child::Kill() {
+  if (!reaped_) kill(pid_, SIGKILL);
+}
+
+void Child::Reap() {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+  while (!reaped_) {
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+      reaped_ = true;
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+      reaped_ = true;
+      hung_ = true;
+    } else {
+      std::this_thread::sleep_for(kPollInterval);
+    }
+  }
+}
+
+Outcome Child::Finish(const std::vector<fs::path>& writable) {
+  Reap();
+  if (hung_) {
+    ADD_FAILURE() << "the program did not end within " << kTimeLimit.count() << " s and was killed";
+  }
+  sandbox_.ExpectOnlyWritten(writable);
+  return sandbox_.Collect(status_, logged_ && !hung_);
+}
+
+// ---- Sandbox ---------------------------------------------------------------------------
+
+bool Sandbox::Stamp::operator==(const Stamp& other) const {
+  return entry == other.entry && mode == other.mode && modified == other.modified &&
+         changed == other.changed && inode == other.inode;
+}
+
+Sandbox::Sandbox(const std::string& mediaFolder) : mediaPath_(mediaFolder) {
+  const char* configured = std::getenv("TCI_INSTALLER");
+  std::vector<std::string> words = SplitWords(configured ? configured : "");
+  if (words.empty()) {
+    throw std::runtime_error(
+        "TCI_INSTALLER is not set: it names the installer to run, after its launcher if any");
+  }
+  program_ = fs::absolute(words.back());
+  words.pop_back();
+  launcher_ = words;
+  if (!fs::exists(program_)) throw std::runtime_error("no program at " + program_.string());
+
+  prefix_.AddDrive('D', "cdrom");
+  prefix_.AddDrive('E', "hd");
+  prefix_.AddDrive('L', "network");
+  const fs::path root = fs::canonical(prefix_.Root());
+  runFolder_ = root / "runs";
+  workFolder_ = root / "work";
+  fs::create_directories(runFolder_);
+  fs::create_directories(workFolder_);
+  fs::create_directories(root / "home");
+  MakeStandardPayload();
+  PlaceProgram(Launch::kFullPath);
+
+  if (!launcher_.empty()) {
+    // A Wine prefix is completed by its first run; later runs then leave it alone.
+    Start({"--version"})->Finish({root});
+  }
+}
+
+Sandbox::~Sandbox() = default;
+
+void Sandbox::WriteMedia(const std::string& relative, const std::string& content) const {
+  WriteWhole(Media() / relative, content);
+}
+
+const std::vector<std::string>& Sandbox::StandardPayload() {
+  static const std::vector<std::string> folders = {"rp", "cblinks", "TolvanConfigurations_A",
+                                                   "MyTOLVANCONFIGURATIONset"};
+  return folders;
+}
+
+Tree Sandbox::Payload(const std::vector<std::string>& folders) const {
+  Tree payload;
+  for (const std::string& folder : folders) {
+    payload = Merged(payload, Under(folder, ReadTree(Media() / folder)));
+  }
+  return payload;
+}
+
+void Sandbox::MakeStandardPayload() const {
+  fs::create_directories(Media());
+  WriteMedia("rp/readme.txt", "rp readme\n");
+  WriteMedia("rp/sub/deep/leaf.bin", Pattern(1000, 1));
+  WriteMedia("cblinks/links.txt", "cblinks list\n");
+  fs::create_directories(Media() / "cblinks" / "empty");
+  WriteMedia("TolvanConfigurations_A/a.cfg", "configuration A\n");
+  WriteMedia("MyTOLVANCONFIGURATIONset/nested/b.cfg", "configuration set\n");
+  WriteMedia("docs/manual.txt", "not part of the payload\n");
+  WriteMedia("tolvan_configuration/x.cfg", "not part of the payload either\n");
+  WriteMedia("tolvanconfiguration.txt", "a plain file, not a folder\n");
+}
+
+void Sandbox::PlaceProgram(Launch launch) {
+  const fs::path placed = Media() / program_.filename();
+  std::error_code ignored;
+  const bool isLink = fs::is_symlink(placed, ignored);
+  if (launch == Launch::kBareName && launcher_.empty()) {
+    // The running executable's own folder must be the media folder, so no link will do.
+    if (!isLink && fs::exists(placed, ignored)) return;
+    fs::remove(placed, ignored);
+    fs::copy_file(program_, placed);
+  } else if (!isLink) {
+    fs::remove(placed, ignored);
+    fs::create_symlink(program_, placed);
+  }
+}
+
+std::string Sandbox::FilePath(const std::string& name) const {
+  const std::string windowsPath = "L:\\" + name;
+  return windowsFilePaths_ || !launcher_.empty() ? windowsPath : Native(windowsPath).string();
+}
+
+std::vector<std::string> Sandbox::Logged(std::vector<std::string> arguments) const {
+  arguments.push_back("--log");
+  arguments.push_back(FilePath(kTranscriptName));
+  return arguments;
+}
+
+std::vector<std::string> Sandbox::Answered(const std::vector<std::string>& answers,
+                                           const std::vector<std::string>& more) const {
+  std::string content;
+  for (const std::string& answer : answers) content += answer + "\n";
+  return AnsweredRaw(content, more);
+}
+
+std::vector<std::string> Sandbox::AnsweredRaw(const std::string& content,
+                                              const std::vector<std::string>& more) const {
+  WriteWhole(Native(std::string("L:\\") + kAnswersName), content);
+  std::vector<std::string> arguments = Logged({"--answers", FilePath(kAnswersName)});
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+std::vector<std::string> Sandbox::Silent(const std::vector<std::string>& more) const {
+  std::vector<std::string> arguments = Logged({"--silent"});
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+Outcome Sandbox::Run(const std::vector<std::string>& arguments,
+                     const std::vector<fs::path>& writable, Launch launch) {
+  return Start(arguments, launch)->Finish(writable);
+}
+
+std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments, Launch launch) {
+  PlaceProgram(launch);
+  std::error_code ignored;
+  fs::remove(Native(std::string("L:\\") + kTranscriptName), ignored);
+
+  const std::string name = program_.filename().string();
+  std::string ownPath = (Media() / name).string();
+  fs::path folder = workFolder_;
+  if (launch == Launch::kFromMediaFolder) {
+    ownPath = "./" + name;
+    folder = Media();
+  } else if (launch == Launch::kBareName) {
+    ownPath = name;
+    if (!launcher_.empty()) folder = Media();
+  }
+  std::vector<std::string> command = launcher_;
+  command.push_back(ownPath);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const std::string file = launcher_.empty() ? (Media() / name).string() : FindOnPath(launcher_[0]);
+
+  std::vector<std::string> environment;
+  const std::set<std::string> replaced = {"DISPLAY", "WAYLAND_DISPLAY", "WINEPREFIX",
+                                          "HOME",    "ASAN_OPTIONS",    "UBSAN_OPTIONS"};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string text = *variable;
+    if (replaced.count(text.substr(0, text.find('='))) == 0) environment.push_back(text);
+  }
+  const fs::path root = fs::canonical(prefix_.Root());
+  environment.push_back("WINEPREFIX=" + prefix_.Prefix().string());
+  environment.push_back("HOME=" + (root / "home").string());
+  if (!launcher_.empty() && std::getenv("WINEDEBUG") == nullptr) {
+    environment.push_back("WINEDEBUG=-all");
+  }
+  // A sanitizer report must not pass for one of the program's own exit codes.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const char* ubsan = std::getenv("UBSAN_OPTIONS");
+  environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                        "exitcode=86");
+  environment.push_back(std::string("UBSAN_OPTIONS=") + (ubsan ? std::string(ubsan) + ":" : "") +
+                        "exitcode=87:print_stacktrace=1");
+
+  before_ = TakeSnapshot();
+  const pid_t pid = Spawn(file, command, environment, folder, runFolder_ / "output.txt",
+                          runFolder_ / "errors.txt");
+  const bool logged = std::find(arguments.begin(), arguments.end(), "--log") != arguments.end();
+  return std::make_unique<Child>(*this, pid, logged);
+}
+
+bool Sandbox::Excluded(const fs::path& path) const {
+  return path == Native(std::string("L:\\") + kTranscriptName) ||
+         path == Native(std::string("L:\\") + kAnswersName) ||
+         // Wine keeps its registry beside the drives and rewrites it as it likes.
+         (!launcher_.empty() && path.parent_path() == prefix_.Prefix() &&
+          fs::is_regular_file(path));
+}
+
+Sandbox::Snapshot Sandbox::TakeSnapshot() const {
+  Snapshot snapshot;
+  const fs::path root = fs::canonical(prefix_.Root());
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->path() == runFolder_) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (Excluded(it->path())) continue;
+    struct stat info {};
+    if (lstat(it->path().c_str(), &info) != 0) continue;
+    Stamp stamp;
+    stamp.entry =
+        EntryOf(it->path(), info, static_cast<std::uintmax_t>(info.st_size) <= kHashedFileLimit);
+    stamp.mode = info.st_mode;
+    if (!S_ISDIR(info.st_mode)) {
+      stamp.modified = Nanoseconds(info.st_mtim);
+      stamp.changed = Nanoseconds(info.st_ctim);
+      stamp.inode = info.st_ino;
+    }
+    snapshot[it->path()] = stamp;
+  }
+  return snapshot;
+}
+
+void Sandbox::ExpectOnlyWritten(const std::vector<fs::path>& writable) const {
+  const Snapshot after = TakeSnapshot();
+  std::vector<std::string> stray;
+  const auto allowed = [&](const fs::path& path) {
+    for (const fs::path& folder : writable) {
+      if (Within(path, folder)) return true;
+    }
+    return false;
+  };
+  for (const auto& [path, stamp] : after) {
+    const auto old = before_.find(path);
+    if (old == before_.end()) {
+      if (!allowed(path)) stray.push_back("added " + path.string());
+    } else if (!(old->second == stamp) && !allowed(path)) {
+      stray.push_back("changed " + path.string());
+    }
+  }
+  for (const auto& [path, stamp] : before_) {
+    if (after.count(path) == 0 && !allowed(path)) stray.push_back("removed " + path.string());
+  }
+  if (!stray.empty()) {
+    std::ostringstream list;
+    for (const std::string& line : stray) list << "\n  " << line;
+    ADD_FAILURE() << "the run wrote outside the places it may write:" << list.str();
+  }
+}
+
+Outcome Sandbox::Collect(int status, bool logged) const {
+  Outcome outcome;
+  if (WIFEXITED(status)) {
+    outcome.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.signal = WTERMSIG(status);
+  }
+  outcome.output = fixtures::ReadWhole(runFolder_ / "output.txt");
+  outcome.errors = fixtures::ReadWhole(runFolder_ / "errors.txt");
+  if (outcome.errors.find("Sanitizer") != std::string::npos ||
+      outcome.errors.find("runtime error:") != std::string::npos) {
+    ADD_FAILURE() << "the program reported a sanitizer error:\n" << outcome.errors;
+  }
+
+  const fs::path transcript = Native(std::string("L:\\") + kTranscriptName);
+  outcome.transcriptFound = fs::exists(transcript);
+  if (outcome.transcriptFound) {
+    const std::string text = fixtures::ReadWhole(transcript);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const auto event = ParseEvent(line);
+      if (!event) {
+        ADD_FAILURE() << "transcript line is not a JSON object of strings and numbers: " << line;
+      } else {
+        outcome.transcript.push_back(*event);
+      }
+    }
+    if (!text.empty() && text.back() != '\n' && outcome.signal == 0) {
+      ADD_FAILURE() << "the transcript's last line is not ended";
+    }
+  }
+  // Only a command line too bad to name the transcript may leave none behind.
+  const bool exited = outcome.signal == 0 && WIFEXITED(status);
+  if (exited && (outcome.transcriptFound || (logged && outcome.exitCode != 1))) {
+    EXPECT_TRUE(outcome.transcriptFound) << "no transcript was written";
+    if (outcome.transcriptFound) {
+      EXPECT_FALSE(outcome.transcript.empty()) << "the transcript is empty";
+      if (!outcome.transcript.empty()) {
+        const Event& last = outcome.transcript.back();
+        EXPECT_TRUE(last.Is("exit") && last["code"] == std::to_string(outcome.exitCode))
+            << "the transcript does not end with the exit code " << outcome.exitCode << "\n"
+            << outcome.Log();
+      }
+    }
+  }
+  return outcome;
+}
+
+}  // namespace scenario

@@ -1,0 +1,236 @@
+// Runs the built installer as a child process against a sandbox: a throwaway Wine prefix
+// with its drives and a media folder (the installer beside its payload), and hands the
+// scenario the exit code, the transcript and what landed on the drives.
+//
+// The program comes from one setting, the environment variable TCI_INSTALLER: the program's
+// path, optionally after a launcher ("wine /path/tolvanConfigInstaller.exe"), words split
+// at blanks. Scenarios speak Windows paths of the sandbox's drives, which every build
+// understands.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/sandbox_prefix.h"
+
+namespace scenario {
+
+namespace fs = std::filesystem;
+
+// Texts the program shows, exactly.
+inline constexpr char kSignatureQuestion[] =
+    "The destination folder you have selected does not contain a copy of Varden Tintara, or "
+    "a\nversion of Pressona upgraded from Tintara.  You will not be able to access tolvan "
+    "configurations.\n\nDo you want to continue?";
+inline constexpr char kNotValid[] = "Not a valid destination directory";
+inline constexpr char kComplete[] = "Installation is complete.";
+inline constexpr char kMultiple[] = "This product is installed in multiple locations on your disk.";
+inline constexpr char kIncomplete[] = "Installation is incomplete: ";
+inline constexpr char kSelfCopy[] = "The destination folder\n";
+inline constexpr char kRegisteredLabel[] = "Previous installation was found here";
+inline constexpr char kRecommendedLabel[] = "Recommended location";
+// Styles as passed: the information box and the Yes/No question add set-foreground and
+// task-modal to their icon.
+inline constexpr int kCompleteStyle = 64 | 65536 | 8192;
+inline constexpr int kQuestionStyle = 48 | 4 | 65536 | 8192;
+
+// One line of the transcript: its fields by name, numbers kept as their decimal text.
+struct Event {
+  std::map<std::string, std::string> fields;
+
+  bool Is(const std::string& kind) const;
+  bool Has(const std::string& name) const;
+  // The field's value, or the empty text when it is absent.
+  std::string operator[](const std::string& name) const;
+};
+void PrintTo(const Event& event, std::ostream* out);
+
+// Parses one line of JSON holding an object of string and integer fields, strings in valid
+// UTF-8; nothing when the line is anything else.
+std::optional<Event> ParseEvent(const std::string& line);
+
+// A path with every forward slash turned into a backslash, so that the Windows and the
+// native form of a status text compare alike.
+std::string WithBackslashes(std::string path);
+bool EndsWith(const std::string& text, const std::string& tail);
+bool StartsWith(const std::string& text, const std::string& head);
+
+// What one run of the program left.
+struct Outcome {
+  int exitCode = -1;  // the exit status, or -1 when a signal ended the process
+  int signal = 0;     // the signal that ended it, if one did
+  bool transcriptFound = false;
+  std::vector<Event> transcript;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+
+  std::vector<Event> Of(const std::string& kind) const;
+  // Message boxes with this caption; dialogs of this name.
+  std::vector<Event> Messages(const std::string& caption) const;
+  std::vector<Event> Dialogs(const std::string& name) const;
+  // Texts of the status events, separators as backslashes.
+  std::vector<std::string> StatusTexts() const;
+  // The transcript and standard error, for failure messages.
+  std::string Log() const;
+};
+
+// Expects a run that installed every file: exit code 0, no copy failure, and the
+// completion box as the last message.
+void ExpectInstalled(const Outcome& outcome);
+
+// One entry of a tree listing. Files are compared by size and content hash.
+struct Entry {
+  enum Kind { kFolder, kFile, kLink, kOther } kind = kOther;
+  std::uintmax_t size = 0;
+  std::uint64_t hash = 0;
+  std::string linkTarget;
+};
+bool operator==(const Entry& a, const Entry& b);
+void PrintTo(const Entry& entry, std::ostream* out);
+// Every entry below `root` by its relative path ("rp/sub/leaf.bin"), links not followed;
+// empty when `root` does not exist.
+using Tree = std::map<std::string, Entry>;
+Tree ReadTree(const fs::path& root);
+Entry FileEntry(const std::string& content);
+Entry FolderEntry();
+// `tree` with `folder/` put before every path.
+Tree Under(const std::string& folder, const Tree& tree);
+// The entries of `extra` added to (and replacing those of) `base`.
+Tree Merged(Tree base, const Tree& extra);
+
+// `size` bytes that repeat nowhere within 256 KiB blocks, so that a lost, doubled or
+// misplaced block shows; `seed` makes files differ.
+std::string Pattern(std::size_t size, unsigned seed);
+
+// Names a case of a parameterised scenario after the `name` field of its parameter.
+struct CaseName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
+    return param.param.name;
+  }
+};
+
+// How the program's own path is given on its command line.
+enum class Launch {
+  kFullPath,         // the absolute path of the program in the media folder
+  kFromMediaFolder,  // "./tolvanConfigInstaller", started in the media folder
+  kBareName,         // "tolvanConfigInstaller", found as the running executable
+};
+
+class Sandbox;
+
+// A started run. Finish (or the destructor) waits for it within the time limit.
+class Child {
+ public:
+  Child(Sandbox& sandbox, pid_t pid, bool logged);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // Waits until the transcript holds an event for which `wanted` holds; false when the
+  // process ends first or `limit` passes.
+  bool WaitForEvent(const std::function<bool(const Event&)>& wanted, std::chrono::seconds limit);
+  void Kill();
+  // Waits for the end, then checks that nothing changed in the sandbox outside the native
+  // folders `writable`, and that the transcript is well formed and ends with the exit code.
+  Outcome Finish(const std::vector<fs::path>& writable);
+
+ private:
+  void Reap();
+
+  Sandbox& sandbox_;
+  pid_t pid_;
+  bool logged_;
+  bool reaped_ = false;
+  int status_ = 0;
+  bool hung_ = false;
+};
+
+// Drives: C: (fixed, the system drive), D: (CD-ROM, holding the media folder), E: (fixed),
+// L: (network; the answers file and the transcript). The media folder holds the program
+// and the standard payload: rp, cblinks, two configuration folders, and docs,
+// tolvan_configuration and a plain file tolvanconfiguration.txt that are not copied.
+class Sandbox {
+ public:
+  explicit Sandbox(const std::string& mediaFolder = "D:\\media");
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  fixtures::SandboxPrefix& Prefix() { return prefix_; }
+  fs::path Native(const std::string& windowsPath) const { return prefix_.Native(windowsPath); }
+  const std::string& MediaPath() const { return mediaPath_; }
+  fs::path Media() const { return Native(mediaPath_); }
+  // Writes a file of the media folder; `relative` uses forward slashes.
+  void WriteMedia(const std::string& relative, const std::string& content) const;
+
+  // The payload folders of the standard media folder, as they should land.
+  static const std::vector<std::string>& StandardPayload();
+  // The trees of these media folders, each under its own name.
+  Tree Payload(const std::vector<std::string>& folders = StandardPayload()) const;
+
+  // Arguments: answers from `answers` (one a line) and the transcript, then `more`.
+  std::vector<std::string> Answered(const std::vector<std::string>& answers,
+                                    const std::vector<std::string>& more = {}) const;
+  // The same with the answers file's exact content.
+  std::vector<std::string> AnsweredRaw(const std::string& content,
+                                       const std::vector<std::string>& more = {}) const;
+  // Arguments: --silent and the transcript, then `more`.
+  std::vector<std::string> Silent(const std::vector<std::string>& more = {}) const;
+  // Names the answers file and the transcript by their Windows paths from now on, where
+  // the native build would otherwise get native paths.
+  void UseWindowsPathsForFiles() { windowsFilePaths_ = true; }
+  // True when the program runs under a launcher (the Windows build under Wine).
+  bool UnderLauncher() const { return !launcher_.empty(); }
+
+  // Runs the program with `arguments` after its own path and returns when it has ended;
+  // see Child::Finish for what is checked.
+  Outcome Run(const std::vector<std::string>& arguments, const std::vector<fs::path>& writable,
+              Launch launch = Launch::kFullPath);
+  std::unique_ptr<Child> Start(const std::vector<std::string>& arguments,
+                               Launch launch = Launch::kFullPath);
+
+ private:
+  friend class Child;
+
+  struct Stamp {
+    Entry entry;
+    unsigned mode = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const Stamp& other) const;
+  };
+  using Snapshot = std::map<fs::path, Stamp>;
+
+  void MakeStandardPayload() const;
+  void PlaceProgram(Launch launch);
+  std::string FilePath(const std::string& name) const;
+  std::vector<std::string> Logged(std::vector<std::string> arguments) const;
+  Snapshot TakeSnapshot() const;
+  bool Excluded(const fs::path& path) const;
+  void ExpectOnlyWritten(const std::vector<fs::path>& writable) const;
+  Outcome Collect(int status, bool logged) const;
+
+  fixtures::SandboxPrefix prefix_;
+  std::string mediaPath_;
+  std::vector<std::string> launcher_;  // the launcher's words, without the program
+  fs::path program_;                   // the program to run, as configured
+  fs::path runFolder_;                 // standard output and error of the runs
+  fs::path workFolder_;                // the current folder of the runs
+  bool windowsFilePaths_ = false;
+  Snapshot before_;
+};
+
+}  // namespace scenario

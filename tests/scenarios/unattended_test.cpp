@@ -1,0 +1,147 @@
+// Unattended installs with --silent, --dir and --force, and the ways the program may be
+// started.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scenarios/scenario_harness.h"
+
+namespace scenario {
+namespace {
+
+TEST(Silent, InstallsIntoTheRegisteredInstallation) {
+  Sandbox box;
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  EXPECT_TRUE(out.Messages("Warning").empty()) << out.Log();
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["answer"], "ok");
+  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
+  EXPECT_EQ(dialogs[0]["label"], kRegisteredLabel);
+  EXPECT_EQ(ReadTree(box.Native("E:\\Host\\rp")), ReadTree(box.Media() / "rp"));
+}
+
+// ---- A destination without the host product -------------------------------------------
+
+struct UnsignedCase {
+  const char* name;
+  const char* dir;     // empty: the proposal
+  const char* folder;  // where it lands
+  bool force;
+};
+
+class SilentWithoutSignature : public ::testing::TestWithParam<UnsignedCase> {
+ protected:
+  Sandbox box;
+};
+
+TEST_P(SilentWithoutSignature, StopsUnlessForced) {
+  const UnsignedCase& c = GetParam();
+  const std::string dir = c.dir;
+  Tree before;
+  if (!dir.empty()) {
+    box.Prefix().MakeInstallation("E:\\Host");
+    box.Prefix().Register("E:\\Host");
+    box.Prefix().WriteFile("E:\\Plain\\keep.txt", "already there\n");
+    if (dir == "E:\\Plain") before = {{"keep.txt", FileEntry("already there\n")}};
+  }
+  std::vector<std::string> more;
+  if (!dir.empty()) more = {"--dir", dir};
+  if (c.force) more.push_back("--force");
+
+  const Outcome out = box.Run(box.Silent(more), {box.Native(c.folder)});
+
+  const std::vector<Event> questions = out.Messages("Warning");
+  ASSERT_EQ(questions.size(), 1u) << out.Log();
+  EXPECT_EQ(questions[0]["text"], kSignatureQuestion);
+  EXPECT_EQ(questions[0]["answer"], c.force ? "yes" : "no");
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["proposed"], dir.empty() ? "C:\\kelvo" : "E:\\Host");
+  EXPECT_EQ(dialogs[0]["accepted"], dir.empty() ? "C:\\kelvo" : dir);
+  if (c.force) {
+    ExpectInstalled(out);
+    EXPECT_EQ(ReadTree(box.Native(c.folder)), Merged(before, box.Payload()));
+  } else {
+    EXPECT_EQ(out.exitCode, 2) << out.Log();
+    EXPECT_TRUE(fs::is_directory(box.Native(c.folder)));
+    EXPECT_EQ(ReadTree(box.Native(c.folder)), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, SilentWithoutSignature,
+    ::testing::Values(UnsignedCase{"ExistingDir", "E:\\Plain", "E:\\Plain", false},
+                      UnsignedCase{"ExistingDirForced", "E:\\Plain", "E:\\Plain", true},
+                      UnsignedCase{"NewDir", "E:\\New", "E:\\New", false},
+                      UnsignedCase{"NewDirForced", "E:\\New", "E:\\New", true},
+                      UnsignedCase{"FreshSystem", "", "C:\\kelvo", false},
+                      UnsignedCase{"FreshSystemForced", "", "C:\\kelvo", true}),
+    CaseName());
+
+TEST(Silent, DirOntoAFileIsRefusedUntilTheRunEnds) {
+  Sandbox box;
+  box.Prefix().WriteFile("E:\\occupied.txt", "a file\n");
+
+  const Outcome out = box.Run(box.Silent({"--dir", "E:\\occupied.txt", "--force"}), {});
+
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  const std::vector<Event> refusals = out.Messages("E:\\occupied.txt");
+  ASSERT_FALSE(refusals.empty()) << out.Log();
+  EXPECT_EQ(refusals[0]["text"], kNotValid);
+}
+
+// ---- How the program is started -------------------------------------------------------
+
+struct LaunchCase {
+  const char* name;
+  const char* media;
+  Launch launch;
+};
+
+class Launches : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(Launches, FindThePayloadBesideTheProgram) {
+  Sandbox box(GetParam().media);
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")}, GetParam().launch);
+
+  ExpectInstalled(out);
+  const Tree host = {{"tolvanConfiguration.dll", FileEntry("host")},
+                     {"lib", FolderEntry()},
+                     {"resource", FolderEntry()}};
+  EXPECT_EQ(ReadTree(box.Native("E:\\Host")), Merged(host, box.Payload()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, Launches,
+    ::testing::Values(LaunchCase{"ByFullPath", "D:\\media", Launch::kFullPath},
+                      LaunchCase{"FromTheMediaFolder", "D:\\media", Launch::kFromMediaFolder},
+                      LaunchCase{"ByBareName", "D:\\media", Launch::kBareName},
+                      LaunchCase{"FromAFolderWithBlanks", "D:\\my media", Launch::kFullPath},
+                      LaunchCase{"FromAFolderBeyondAscii", "D:\\médïa", Launch::kFullPath}),
+    CaseName());
+
+// Answers file and transcript named the Windows way, on the native build too.
+TEST(FilesByWindowsPath, AreFoundThroughTheDrives) {
+  Sandbox box;
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+  box.UseWindowsPathsForFiles();
+
+  const Outcome out = box.Run(box.Answered({"yes", "ok"}), {box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  EXPECT_TRUE(out.transcriptFound);
+}
+
+}  // namespace
+}  // namespace scenario
