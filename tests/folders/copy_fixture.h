@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,55 +19,17 @@
 #include "platform/window.h"
 #include "res/resource.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/support/transcript_events.h"
 
 namespace copy_testing {
 
 namespace fs = std::filesystem;
 
 // One transcript line: its fields by name, numbers as their digits.
-using Event = std::map<std::string, std::string>;
+using Event = support_tests::TranscriptEvent;
 
 // Copy-failed events as (target, error) pairs.
 using FailureList = std::vector<std::pair<std::string, std::string>>;
-
-// Reads the flat JSON object the transcript writes on one line.
-inline Event ParseEvent(const std::string& line) {
-  Event event;
-  std::size_t at = 1;
-  const auto readString = [&]() {
-    std::string text;
-    for (++at; line[at] != '"'; ++at) {
-      if (line[at] != '\\') {
-        text += line[at];
-        continue;
-      }
-      const char escaped = line[++at];
-      if (escaped == 'n') {
-        text += '\n';
-      } else if (escaped == 'u') {
-        text += static_cast<char>(std::stoi(line.substr(at + 1, 4), nullptr, 16));
-        at += 4;
-      } else {
-        text += escaped;
-      }
-    }
-    ++at;
-    return text;
-  };
-  while (at < line.size() && line[at] == '"') {
-    const std::string name = readString();
-    ++at;  // the colon
-    if (line[at] == '"') {
-      event[name] = readString();
-    } else {
-      const std::size_t end = line.find_first_of(",}", at);
-      event[name] = line.substr(at, end - at);
-      at = end;
-    }
-    if (line[at] == ',') ++at;
-  }
-  return event;
-}
 
 // Every test starts with an empty failure record and no armed fault, and records the
 // transcript into a file of its own.
@@ -88,13 +49,7 @@ class CopyTest : public ::testing::Test {
 
   // The events recorded so far, in order.
   std::vector<Event> Events() const {
-    std::vector<Event> events;
-    const std::string text = fixtures::ReadWhole(log_.Path() / "transcript.jsonl");
-    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-      events.push_back(ParseEvent(text.substr(start, end - start)));
-    }
-    return events;
+    return support_tests::ReadTranscript(log_.Path() / "transcript.jsonl");
   }
 
   // The events of one kind ("status", "copy-failed"), in order.
@@ -116,8 +71,9 @@ class CopyTest : public ::testing::Test {
   // The `error` texts of the copy-failed events by target, in order.
   FailureList Failures() const {
     FailureList failures;
-    for (Event& event : Events("copy-failed"))
+    for (Event& event : Events("copy-failed")) {
       failures.emplace_back(event["target"], event["error"]);
+    }
     return failures;
   }
 
