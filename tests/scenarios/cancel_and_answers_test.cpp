@@ -9,6 +9,9 @@
 namespace scenario {
 namespace {
 
+// Cases print by name in test listings.
+using scenario::operator<<;
+
 class Registered : public ::testing::Test {
  protected:
   Registered() {

@@ -12,6 +12,9 @@
 namespace scenario {
 namespace {
 
+// Cases print by name in test listings.
+using scenario::operator<<;
+
 constexpr char kKelvoSignature[] = "C:\\kelvo\\tolvanConfiguration.dll";
 
 // ---- The proposal and its label -------------------------------------------------------

@@ -11,6 +11,9 @@
 namespace scenario {
 namespace {
 
+// Cases print by name in test listings.
+using scenario::operator<<;
+
 constexpr char kOccupied[] = "E:\\occupied.txt";
 
 class DestinationTest : public ::testing::Test {

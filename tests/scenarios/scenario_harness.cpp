@@ -469,7 +469,7 @@ Tree ReadTree(const fs::path& root) {
        ++it) {
     struct stat info {};
     if (lstat(it->path().c_str(), &info) != 0) continue;
-    tree[fs::relative(it->path(), root).generic_string()] = EntryOf(it->path(), info, true);
+    tree[it->path().lexically_relative(root).generic_string()] = EntryOf(it->path(), info, true);
   }
   return tree;
 }

@@ -121,6 +121,12 @@ struct CaseName {
   }
 };
 
+// Shows a scenario case by its name wherever GoogleTest prints the parameter.
+template <class Case, class = decltype(std::declval<const Case&>().name)>
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+  return out << c.name;
+}
+
 // How the program's own path is given on its command line.
 enum class Launch {
   kFullPath,         // the absolute path of the program in the media folder

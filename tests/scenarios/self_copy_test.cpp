@@ -10,6 +10,9 @@
 namespace scenario {
 namespace {
 
+// Cases print by name in test listings.
+using scenario::operator<<;
+
 struct SelfCase {
   const char* name;
   const char* typed;

@@ -10,6 +10,9 @@
 namespace scenario {
 namespace {
 
+// Cases print by name in test listings.
+using scenario::operator<<;
+
 TEST(Silent, InstallsIntoTheRegisteredInstallation) {
   Sandbox box;
   box.Prefix().MakeInstallation("E:\\Host");

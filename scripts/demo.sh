@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The demonstration: builds the release installer, lays out a publisher's media folder and a
+# throwaway Wine prefix with the host product registered in its WIN.INI, runs the installer
+# on them unattended, and shows what landed where. Everything lives in
+# build/linux-release/demo/, made afresh each time; the user's own ~/.wine is never touched.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset linux-release
+cmake --build --preset linux-release --target tolvanConfigInstaller -j "$(nproc)"
+
+root="$PWD/build/linux-release"
+demo="$root/demo"
+rm -rf "$demo"
+prefix="$demo/prefix"
+cdrom="$demo/cdrom"     # drive D:, the publisher's disc
+media="$cdrom/Tolvan"   # the installer folder on it
+mkdir -p "$prefix/dosdevices" "$prefix/drive_c/windows" "$cdrom" "$demo/home"
+
+# The prefix: C: is the system drive, D: a CD-ROM (never searched for installations).
+ln -s ../drive_c "$prefix/dosdevices/c:"
+ln -s "$cdrom" "$prefix/dosdevices/d:"
+cat >"$prefix/system.reg" <<'EOF'
+WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+#arch=win32
+
+[Software\\Wine\\Drives] 1700000000
+"d:"="cdrom"
+EOF
+
+# The host product, installed in C:\Varden\Tintara and registered there.
+host="$prefix/drive_c/Varden/Tintara"
+mkdir -p "$host/lib" "$host/resource"
+printf 'host product library\n' >"$host/tolvanConfiguration.dll"
+printf 'host runtime\n' >"$host/lib/runtime.dat"
+printf '[kelvo]\r\nLocation=C:\\Varden\\Tintara\r\n' >"$prefix/drive_c/windows/win.ini"
+
+# The media folder: the installer beside its payload, and a folder that is not installed.
+mkdir -p "$media"
+cp "$root/app/tolvanConfigInstaller" "$media/"
+mkdir -p "$media/rp/templates" "$media/cblinks" "$media/TolvanConfigurations_Standard" \
+  "$media/TolvanConfigurations_Extended/profiles" "$media/docs"
+printf 'rp index\n' >"$media/rp/index.txt"
+printf 'rp template\n' >"$media/rp/templates/basic.tpl"
+printf 'cblinks list\n' >"$media/cblinks/links.txt"
+printf 'standard configuration\n' >"$media/TolvanConfigurations_Standard/standard.cfg"
+printf 'extended configuration\n' >"$media/TolvanConfigurations_Extended/extended.cfg"
+printf 'extended profile\n' >"$media/TolvanConfigurations_Extended/profiles/default.prf"
+printf 'read me; not installed\n' >"$media/docs/readme.txt"
+
+# Lists a folder as a tree, one entry a line, with the size of every file.
+show_tree() {
+  (cd "$1" && find . -mindepth 1 | LC_ALL=C sort | while read -r entry; do
+    depth=$(($(tr -cd '/' <<<"$entry" | wc -c) - 1))
+    indent=$(printf '%*s' $((depth * 4)) '')
+    if [ -d "$entry" ]; then
+      echo "$indent${entry##*/}/"
+    else
+      echo "$indent${entry##*/}  ($(stat -c %s "$entry") bytes)"
+    fi
+  done)
+}
+
+echo
+echo "== Media folder (D:\\Tolvan, $media)"
+show_tree "$media"
+echo
+echo "== Running: tolvanConfigInstaller --silent --log transcript.jsonl"
+status=0
+WINEPREFIX="$prefix" HOME="$demo/home" "$media/tolvanConfigInstaller" --silent \
+  --log "$demo/transcript.jsonl" || status=$?
+echo
+echo "== Destination (C:\\Varden\\Tintara, $host)"
+show_tree "$host"
+echo
+echo "== Transcript ($demo/transcript.jsonl)"
+cat "$demo/transcript.jsonl"
+echo
+echo "== Exit code: $status"
+
+exit "$status"
