@@ -2,6 +2,7 @@
 // the texts of the two lines, the warning and its refusal, the final box with and without
 // copy failures, and the refusal of a destination the payload would be copied into.
 #include "install/installation_run.h"
+#include "install/status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,7 @@ class InstallationRun : public testing::Test {
     platform::UseInterface(nullptr);
     platform::faults::Reset();
     ForgetDestination();
+    SetStatusLineWindow(nullptr);
     ForgetCopyFailures();
   }
 
