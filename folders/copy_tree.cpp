@@ -15,6 +15,13 @@
 namespace {
 
 constexpr char kLinkedFolderFailure[] = "a linked folder is not copied";
+constexpr char kBackslashNameFailure[] =
+    "the name holds a backslash, which Windows reads as a separator";
+
+// The entries the directory search passed over while one folder's files were listed.
+std::vector<std::string> passedOverNames;
+
+void NotePassedOver(const char* name) { passedOverNames.emplace_back(name); }
 
 // The pattern that lists every entry of `folder`: the forward slash reaches the directory
 // search as it is. 0 when it would not fit in a Path.
@@ -96,10 +103,20 @@ void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* 
     RecordCopyFailure(source, target, kPathTooLongFailure);
     return;
   }
+  // This listing sees every entry of the folder, so what it cannot list is reported here,
+  // once; an entry the search passes over would otherwise be missing without a word.
+  passedOverNames.clear();
+  const platform::PassedOverHandler kept = platform::SetPassedOverHandler(NotePassedOver);
   for (const char* name = NextFileName(pattern); name[0] != '\0'; name = NextFileName(pattern)) {
     if (IsDotEntry(name)) continue;
     ChildPaths child;
     if (ComposeChildPaths(child, source, target, name)) CopyOneFile(child.source, child.target);
+  }
+  platform::SetPassedOverHandler(kept);
+  for (const std::string& name : passedOverNames) {
+    const std::string sourceEntry = std::string(source) + "\\" + name;
+    const std::string targetEntry = std::string(target) + "\\" + name;
+    RecordCopyFailure(sourceEntry.c_str(), targetEntry.c_str(), kBackslashNameFailure);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "platform/posix_system.h"
+#include "platform/system_backend.h"
 
 namespace platform {
 namespace {
@@ -154,6 +155,7 @@ bool ListFolder(const NativePath& folder, std::string_view pattern,
     if (!MatchesPattern(pattern, name)) continue;
     if (name.find('\\') != std::string::npos) {
       ReportBackslashName(folder.path, name);
+      NotifyPassedOver(name.c_str());
       continue;
     }
     DWORD attributes = 0;

@@ -14,7 +14,19 @@ const SystemBackend& Backend() { return BuildSystemBackend(); }
 
 using faults::Operation;
 
+PassedOverHandler passedOverHandler = nullptr;
+
 }  // namespace
+
+PassedOverHandler SetPassedOverHandler(PassedOverHandler handler) {
+  const PassedOverHandler replaced = passedOverHandler;
+  passedOverHandler = handler;
+  return replaced;
+}
+
+void NotifyPassedOver(const char* name) {
+  if (passedOverHandler != nullptr) passedOverHandler(name);
+}
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   return Backend().findFirstFile(pattern, data);

@@ -21,6 +21,12 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
+// Told of each entry the directory search passes over because its name holds a
+// backslash, which a Windows path would read as a separator; the backend also says so on
+// stderr. Null tells no one. Returns the handler it replaces.
+using PassedOverHandler = void (*)(const char* name);
+PassedOverHandler SetPassedOverHandler(PassedOverHandler handler);
+
 // Bit i set for each existing drive letter 'A'+i.
 DWORD GetLogicalDrives();
 // DRIVE_REMOVABLE, DRIVE_FIXED, DRIVE_REMOTE, DRIVE_CDROM; DRIVE_NO_ROOT_DIR for a

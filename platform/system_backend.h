@@ -11,6 +11,9 @@
 
 namespace platform {
 
+// Called by a backend's directory search for each name it passes over.
+void NotifyPassedOver(const char* name);
+
 // Each entry keeps the contract of the system.h function of the same name.
 struct SystemBackend {
   HANDLE (*findFirstFile)(const char* pattern, WIN32_FIND_DATAA* data);

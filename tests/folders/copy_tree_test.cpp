@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,17 @@ TEST_F(CopyFolderTreeTest, DanglingLinkIsRecorded) {
   EXPECT_TRUE(NamesIn("C:\\dst").empty());
   EXPECT_EQ(Failures(), (FailureList{{"C:\\dst\\dangling",
                                       "the source cannot be opened: No such file or directory"}}));
+}
+
+// Such a name is legal on Linux, but a Windows path would read it as two components.
+TEST_F(CopyFolderTreeTest, NameHoldingABackslashIsRecordedNotReinterpreted) {
+  Write("C:\\src\\plain.txt", "plain");
+  std::ofstream(box_.Native("C:\\src") / "back\\slash.txt") << "a name, not a path";
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+  EXPECT_EQ(NamesIn("C:\\dst"), std::vector<std::string>{"plain.txt"});
+  EXPECT_EQ(Failures(),
+            (FailureList{{"C:\\dst\\back\\slash.txt",
+                          "the name holds a backslash, which Windows reads as a separator"}}));
 }
 
 TEST_F(CopyFolderTreeTest, NonAsciiNamesAreCopied) {
