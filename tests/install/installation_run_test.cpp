@@ -2,7 +2,6 @@
 // the texts of the two lines, the warning and its refusal, the final box with and without
 // copy failures, and the refusal of a destination the payload would be copied into.
 #include "install/installation_run.h"
-#include "install/status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 
 #include "folders/copy_failures.h"
 #include "install/destination_choice.h"
+#include "install/status_line.h"
 #include "platform/answers.h"
 #include "platform/faults.h"
 #include "platform/interface_backend.h"
