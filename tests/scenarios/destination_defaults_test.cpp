@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,17 @@ TEST_F(Acceptance, KelvoOnAFreshSystemAfterTheQuestion) {
     EXPECT_TRUE(after.Is("exit") || (after.Is("dialog") && after["name"] == "installer"))
         << "after the completion box: " << ::testing::PrintToString(after);
   }
+
+  // Every fixed drive was searched before the proposal, and no other.
+  std::set<std::string> searched;
+  for (std::size_t i = 0; i < dialog; ++i) {
+    const Event& e = out.transcript[i];
+    const std::string head = "Searching for previous installation:\n";
+    if (e.Is("status") && StartsWith(e["text"], head)) {
+      searched.insert(e["text"].substr(head.size(), 2));
+    }
+  }
+  EXPECT_EQ(searched, (std::set<std::string>{"C:", "E:"})) << out.Log();
 
   const Event& chosen = out.transcript[dialog];
   EXPECT_EQ(chosen["proposed"], "C:\\kelvo");

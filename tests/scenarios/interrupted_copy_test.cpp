@@ -28,16 +28,25 @@ TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWhole) {
   }
 
   std::unique_ptr<Child> run = box.Start(box.Answered({"yes", "ok"}));
-  const bool copying = run->WaitForEvent(
-      [](const Event& e) {
-        return e.Is("status") && StartsWith(e["text"], "Copying:\n") &&
-               EndsWith(WithBackslashes(e["text"]), "\\rp\\heavy");
+  const bool started = run->WaitFor(
+      [&run] {
+        return run->TranscriptHas([](const Event& e) {
+          return e.Is("status") && StartsWith(e["text"], "Copying:\n") &&
+                 EndsWith(WithBackslashes(e["text"]), "\\rp\\heavy");
+        });
       },
       std::chrono::seconds(60));
+  // Killed once a quarter of the file has been read, so well inside its copy.
+  const std::uint64_t readBefore = run->BytesRead();
+  const bool copying =
+      started &&
+      run->WaitFor([&] { return run->BytesRead() >= readBefore + (kHeavyMebibytes << 20) / 4; },
+                   std::chrono::seconds(60));
   run->Kill();
   const Outcome out = run->Finish({box.Native("E:\\Host")});
 
-  ASSERT_TRUE(copying) << "the copy of rp\\heavy was not seen starting\n" << out.Log();
+  ASSERT_TRUE(started) << "the copy of rp\\heavy was not seen starting\n" << out.Log();
+  ASSERT_TRUE(copying) << "the copy of rp\\heavy was not seen reading\n" << out.Log();
   EXPECT_EQ(out.signal, SIGKILL) << "the run ended before it could be interrupted\n" << out.Log();
   EXPECT_EQ(fixtures::ReadWhole(target), old);
 }

@@ -31,8 +31,9 @@ constexpr std::chrono::milliseconds kPollInterval(2);
 // Larger files are compared by their stamps only, so that snapshots stay quick.
 constexpr std::uintmax_t kHashedFileLimit = 16u << 20;
 
-constexpr char kAnswersName[] = "answers.txt";
-constexpr char kTranscriptName[] = "transcript.jsonl";
+// On the network drive L:, which the search for installations passes over.
+constexpr char kAnswersFile[] = "L:\\answers.txt";
+constexpr char kTranscriptFile[] = "L:\\transcript.jsonl";
 
 // ---- JSON Lines ------------------------------------------------------------------------
 
@@ -218,24 +219,23 @@ std::vector<std::string> CompleteLines(const fs::path& file) {
 
 // ---- Files -----------------------------------------------------------------------------
 
-std::uint64_t HashFile(const fs::path& file) {
-  std::uint64_t hash = 14695981039346656037ull;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> block(1 << 20);
-  while (in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const std::streamsize got = in.gcount();
-    for (std::streamsize i = 0; i < got; ++i) {
-      hash = (hash ^ static_cast<unsigned char>(block[static_cast<std::size_t>(i)])) *
-             1099511628211ull;
-    }
+// FNV-1a over `size` more bytes, continuing from `hash`.
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+std::uint64_t Hash(std::uint64_t hash, const char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
   }
   return hash;
 }
 
-std::uint64_t HashText(const std::string& text) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+std::uint64_t HashFile(const fs::path& file) {
+  std::uint64_t hash = kHashStart;
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> block(1 << 20);
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    hash = Hash(hash, block.data(), static_cast<std::size_t>(in.gcount()));
+  }
   return hash;
 }
 
@@ -300,11 +300,12 @@ pid_t Spawn(const std::string& file, const std::vector<std::string>& arguments,
   const std::string outputText = output.string();
   const std::string errorsText = errors.string();
 
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
   if (pid == 0) {
     // A test process that dies takes its run with it, instead of leaving it to go on.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() == 1) _exit(125);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outputText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errorsText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -478,7 +479,7 @@ Entry FileEntry(const std::string& content) {
   Entry entry;
   entry.kind = Entry::kFile;
   entry.size = content.size();
-  entry.hash = HashText(content);
+  entry.hash = Hash(kHashStart, content.data(), content.size());
   return entry;
 }
 
@@ -514,8 +515,8 @@ std::string Pattern(std::size_t size, unsigned seed) {
 
 // ---- Child -----------------------------------------------------------------------------
 
-Child::Child(Sandbox& sandbox, pid_t pid, bool logged)
-    : sandbox_(sandbox), pid_(pid), logged_(logged) {}
+Child::Child(Sandbox& sandbox, pid_t pid, std::optional<fs::path> transcript)
+    : sandbox_(sandbox), pid_(pid), transcript_(std::move(transcript)) {}
 
 Child::~Child() {
   if (!reaped_) {
@@ -524,20 +525,33 @@ Child::~Child() {
   }
 }
 
-bool Child::WaitForEvent(const std::function<bool(const Event&)>& wanted,
-                         std::chrono::seconds limit) {
-  const fs::path transcript = sandbox_.Native(std::string("L:\\") + kTranscriptName);
+bool Child::WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (true) {
     const bool ended = reaped_ || waitpid(pid_, &status_, WNOHANG) == pid_;
     if (ended) reaped_ = true;
-    for (const std::string& line : CompleteLines(transcript)) {
-      const auto event = ParseEvent(line);
-      if (event && wanted(*event)) return true;
-    }
+    if (condition()) return true;
     if (ended || std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(kPollInterval);
   }
+}
+
+bool Child::TranscriptHas(const std::function<bool(const Event&)>& wanted) const {
+  for (const std::string& line : CompleteLines(sandbox_.Native(kTranscriptFile))) {
+    const auto event = ParseEvent(line);
+    if (event && wanted(*event)) return true;
+  }
+  return false;
+}
+
+std::uint64_t Child::BytesRead() const {
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  return 0;
 }
 
 void Child::Kill() {
@@ -566,7 +580,7 @@ Outcome Child::Finish(const std::vector<fs::path>& writable) {
     ADD_FAILURE() << "the program did not end within " << kTimeLimit.count() << " s and was killed";
   }
   sandbox_.ExpectOnlyWritten(writable);
-  return sandbox_.Collect(status_, logged_ && !hung_);
+  return sandbox_.Collect(status_, hung_ ? std::nullopt : transcript_);
 }
 
 // ---- Sandbox ---------------------------------------------------------------------------
@@ -654,14 +668,13 @@ void Sandbox::PlaceProgram(Launch launch) {
   }
 }
 
-std::string Sandbox::FilePath(const std::string& name) const {
-  const std::string windowsPath = "L:\\" + name;
+std::string Sandbox::FilePath(const std::string& windowsPath) const {
   return windowsFilePaths_ || !launcher_.empty() ? windowsPath : Native(windowsPath).string();
 }
 
 std::vector<std::string> Sandbox::Logged(std::vector<std::string> arguments) const {
   arguments.push_back("--log");
-  arguments.push_back(FilePath(kTranscriptName));
+  arguments.push_back(FilePath(kTranscriptFile));
   return arguments;
 }
 
@@ -674,8 +687,8 @@ std::vector<std::string> Sandbox::Answered(const std::vector<std::string>& answe
 
 std::vector<std::string> Sandbox::AnsweredRaw(const std::string& content,
                                               const std::vector<std::string>& more) const {
-  WriteWhole(Native(std::string("L:\\") + kAnswersName), content);
-  std::vector<std::string> arguments = Logged({"--answers", FilePath(kAnswersName)});
+  WriteWhole(Native(kAnswersFile), content);
+  std::vector<std::string> arguments = Logged({"--answers", FilePath(kAnswersFile)});
   arguments.insert(arguments.end(), more.begin(), more.end());
   return arguments;
 }
@@ -694,7 +707,7 @@ Outcome Sandbox::Run(const std::vector<std::string>& arguments,
 std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments, Launch launch) {
   PlaceProgram(launch);
   std::error_code ignored;
-  fs::remove(Native(std::string("L:\\") + kTranscriptName), ignored);
+  fs::remove(Native(kTranscriptFile), ignored);
 
   const std::string name = program_.filename().string();
   std::string ownPath = (Media() / name).string();
@@ -735,13 +748,17 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
   before_ = TakeSnapshot();
   const pid_t pid = Spawn(file, command, environment, folder, runFolder_ / "output.txt",
                           runFolder_ / "errors.txt");
-  const bool logged = std::find(arguments.begin(), arguments.end(), "--log") != arguments.end();
-  return std::make_unique<Child>(*this, pid, logged);
+  std::optional<fs::path> transcript;
+  const auto log = std::find(arguments.begin(), arguments.end(), "--log");
+  if (log != arguments.end() && log + 1 != arguments.end()) {
+    const std::string& named = *(log + 1);
+    transcript = named.size() > 1 && named[1] == ':' ? Native(named) : fs::path(named);
+  }
+  return std::make_unique<Child>(*this, pid, transcript);
 }
 
 bool Sandbox::Excluded(const fs::path& path) const {
-  return path == Native(std::string("L:\\") + kTranscriptName) ||
-         path == Native(std::string("L:\\") + kAnswersName) ||
+  return path == Native(kTranscriptFile) || path == Native(kAnswersFile) ||
          // Wine keeps its registry beside the drives and rewrites it as it likes.
          (!launcher_.empty() && path.parent_path() == prefix_.Prefix() &&
           fs::is_regular_file(path));
@@ -800,7 +817,7 @@ void Sandbox::ExpectOnlyWritten(const std::vector<fs::path>& writable) const {
   }
 }
 
-Outcome Sandbox::Collect(int status, bool logged) const {
+Outcome Sandbox::Collect(int status, const std::optional<fs::path>& transcript) const {
   Outcome outcome;
   if (WIFEXITED(status)) {
     outcome.exitCode = WEXITSTATUS(status);
@@ -814,10 +831,9 @@ Outcome Sandbox::Collect(int status, bool logged) const {
     ADD_FAILURE() << "the program reported a sanitizer error:\n" << outcome.errors;
   }
 
-  const fs::path transcript = Native(std::string("L:\\") + kTranscriptName);
-  outcome.transcriptFound = fs::exists(transcript);
+  outcome.transcriptFound = transcript && fs::exists(*transcript);
   if (outcome.transcriptFound) {
-    const std::string text = fixtures::ReadWhole(transcript);
+    const std::string text = fixtures::ReadWhole(*transcript);
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -834,7 +850,7 @@ Outcome Sandbox::Collect(int status, bool logged) const {
   }
   // Only a command line too bad to name the transcript may leave none behind.
   const bool exited = outcome.signal == 0 && WIFEXITED(status);
-  if (exited && (outcome.transcriptFound || (logged && outcome.exitCode != 1))) {
+  if (exited && (outcome.transcriptFound || (transcript && outcome.exitCode != 1))) {
     EXPECT_TRUE(outcome.transcriptFound) << "no transcript was written";
     if (outcome.transcriptFound) {
       EXPECT_FALSE(outcome.transcript.empty()) << "the transcript is empty";

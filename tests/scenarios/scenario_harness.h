@@ -139,14 +139,18 @@ class Sandbox;
 // A started run. Finish (or the destructor) waits for it within the time limit.
 class Child {
  public:
-  Child(Sandbox& sandbox, pid_t pid, bool logged);
+  // `transcript`: the native path of the file the run's --log names, if any.
+  Child(Sandbox& sandbox, pid_t pid, std::optional<fs::path> transcript);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // Waits until the transcript holds an event for which `wanted` holds; false when the
-  // process ends first or `limit` passes.
-  bool WaitForEvent(const std::function<bool(const Event&)>& wanted, std::chrono::seconds limit);
+  // Waits until `condition` holds; false when the process ends first or `limit` passes.
+  bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit);
+  // Whether the transcript written so far holds an event for which `wanted` holds.
+  bool TranscriptHas(const std::function<bool(const Event&)>& wanted) const;
+  // The bytes the process has read so far, from /proc; 0 when that cannot be told.
+  std::uint64_t BytesRead() const;
   void Kill();
   // Waits for the end, then checks that nothing changed in the sandbox outside the native
   // folders `writable`, and that the transcript is well formed and ends with the exit code.
@@ -157,7 +161,7 @@ class Child {
 
   Sandbox& sandbox_;
   pid_t pid_;
-  bool logged_;
+  std::optional<fs::path> transcript_;
   bool reaped_ = false;
   int status_ = 0;
   bool hung_ = false;
@@ -197,6 +201,8 @@ class Sandbox {
   // Names the answers file and the transcript by their Windows paths from now on, where
   // the native build would otherwise get native paths.
   void UseWindowsPathsForFiles() { windowsFilePaths_ = true; }
+  // How the command line names a file of the sandbox given by its Windows path.
+  std::string FilePath(const std::string& windowsPath) const;
   // True when the program runs under a launcher (the Windows build under Wine).
   bool UnderLauncher() const { return !launcher_.empty(); }
 
@@ -222,12 +228,11 @@ class Sandbox {
 
   void MakeStandardPayload() const;
   void PlaceProgram(Launch launch);
-  std::string FilePath(const std::string& name) const;
   std::vector<std::string> Logged(std::vector<std::string> arguments) const;
   Snapshot TakeSnapshot() const;
   bool Excluded(const fs::path& path) const;
   void ExpectOnlyWritten(const std::vector<fs::path>& writable) const;
-  Outcome Collect(int status, bool logged) const;
+  Outcome Collect(int status, const std::optional<fs::path>& transcript) const;
 
   fixtures::SandboxPrefix prefix_;
   std::string mediaPath_;

@@ -2,6 +2,7 @@
 // started.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,33 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{"FromAFolderWithBlanks", "D:\\my media", Launch::kFullPath},
                       LaunchCase{"FromAFolderBeyondAscii", "D:\\médïa", Launch::kFullPath}),
     CaseName());
+
+// A transcript named again is appended to, each run whole and ending with its exit code.
+TEST(Silent, TranscriptIsAppendedRunAfterRun) {
+  Sandbox box;
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+  const std::vector<std::string> arguments = {"--silent", "--log", box.FilePath("L:\\kept.jsonl")};
+  const std::vector<fs::path> writable = {box.Native("E:\\Host"), box.Native("L:\\kept.jsonl")};
+
+  EXPECT_EQ(box.Run(arguments, writable).exitCode, 0);
+  EXPECT_EQ(box.Run(arguments, writable).exitCode, 0);
+
+  std::vector<Event> events;
+  std::istringstream lines(fixtures::ReadWhole(box.Native("L:\\kept.jsonl")));
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = ParseEvent(line);
+    ASSERT_TRUE(event) << line;
+    events.push_back(*event);
+  }
+  std::vector<std::size_t> exits;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].Is("exit")) exits.push_back(i);
+  }
+  ASSERT_EQ(exits.size(), 2u);
+  EXPECT_EQ(exits[1], events.size() - 1);
+  EXPECT_TRUE(events[exits[0] + 1].Is("prompt")) << "the second run starts after the first";
+}
 
 // Answers file and transcript named the Windows way, on the native build too.
 TEST(FilesByWindowsPath, AreFoundThroughTheDrives) {
