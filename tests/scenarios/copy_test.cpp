@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,38 @@ TEST_F(CopyTest, ReadOnlyTargetIsLeftAsItWasAndReported) {
   EXPECT_EQ(ReadTree(host), expected);
   EXPECT_EQ(fs::status(locked).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// What stands in the way is left as it is; every file that could not land is reported.
+TEST_F(CopyTest, FolderWhereAFileGoesIsLeftAndReported) {
+  box.Prefix().WriteFile("E:\\Host\\rp\\readme.txt\\inside.txt", "the user's own\n");
+
+  const Outcome out = Install();
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  EXPECT_EQ(FailedSources(out), std::set<std::string>{"rp\\readme.txt"}) << out.Log();
+  Tree expected = Merged(HostFiles(), box.Payload());
+  expected["rp/readme.txt"] = FolderEntry();
+  expected["rp/readme.txt/inside.txt"] = FileEntry("the user's own\n");
+  EXPECT_EQ(ReadTree(host), expected);
+}
+
+TEST_F(CopyTest, FileWhereAFolderGoesIsLeftAndReported) {
+  box.Prefix().WriteFile("E:\\Host\\rp\\sub", "a file, not a folder\n");
+
+  const Outcome out = Install();
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  EXPECT_FALSE(out.Of("copy-failed").empty()) << out.Log();
+  for (const std::string& source : FailedSources(out)) {
+    EXPECT_TRUE(StartsWith(source, "rp\\sub")) << source;
+  }
+  Tree expected = Merged(HostFiles(), box.Payload());
+  for (auto it = expected.begin(); it != expected.end();) {
+    it = StartsWith(it->first, "rp/sub/") ? expected.erase(it) : std::next(it);
+  }
+  expected["rp/sub"] = FileEntry("a file, not a folder\n");
+  EXPECT_EQ(ReadTree(host), expected);
 }
 
 TEST_F(CopyTest, LinksAreCopiedAsFilesOrReportedNeverFollowedAsFolders) {

@@ -107,6 +107,25 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"InstallationAtADriveRoot",
                     [](fixtures::SandboxPrefix& p) { p.MakeInstallation("E:\\"); },
                     "E:", kRecommendedLabel, false},
+        DefaultCase{"RegisteredDriveRoot",
+                    [](fixtures::SandboxPrefix& p) {
+                      p.MakeInstallation("E:\\");
+                      p.Register("E:");
+                    },
+                    "E:", kRegisteredLabel, false},
+        DefaultCase{"RegisteredWithATrailingSeparator",
+                    [](fixtures::SandboxPrefix& p) {
+                      p.MakeInstallation("E:\\Host");
+                      p.Register("E:\\Host\\");
+                    },
+                    "E:\\Host\\", kRegisteredLabel, false},
+        DefaultCase{"LinksAreNotSearched",
+                    [](fixtures::SandboxPrefix& p) {
+                      p.MakeInstallation("E:\\Apps\\Host");
+                      fs::create_symlink(p.Native("E:\\Apps"), p.Native("E:\\") / "alias");
+                      fs::create_symlink(".", p.Native("E:\\") / "loop");
+                    },
+                    "E:\\Apps\\Host", kRecommendedLabel, false},
         DefaultCase{"InstallationOnTheCdromIsNotSearched",
                     [](fixtures::SandboxPrefix& p) { p.MakeInstallation("D:\\Host"); }, "C:\\kelvo",
                     kRecommendedLabel, false}),

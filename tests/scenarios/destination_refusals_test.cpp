@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         NormalisationCase{"TrailingBackslash", "E:\\Target\\", "E:\\Target", false},
         NormalisationCase{"TrailingSlash", "E:\\Target/", "E:\\Target", false},
         NormalisationCase{"ForwardSlashes", "E:/Target", "E:\\Target", false},
+        NormalisationCase{"NameBeyondAscii", "E:\\Größe Ziel", "E:\\Größe_Ziel", false},
         NormalisationCase{"OtherLetterCase", "e:\\TARGET", "E:\\Target", true},
         NormalisationCase{"BareDrive", "E:", "E:\\kelvo", false},
         NormalisationCase{"DriveRoot", "E:\\", "E:\\kelvo", false},
