@@ -620,8 +620,6 @@ Sandbox::Sandbox(const std::string& mediaFolder) : mediaPath_(mediaFolder) {
   }
 }
 
-Sandbox::~Sandbox() = default;
-
 void Sandbox::WriteMedia(const std::string& relative, const std::string& content) const {
   WriteWhole(Media() / relative, content);
 }

@@ -174,13 +174,11 @@ class Child {
 class Sandbox {
  public:
   explicit Sandbox(const std::string& mediaFolder = "D:\\media");
-  ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
   fixtures::SandboxPrefix& Prefix() { return prefix_; }
   fs::path Native(const std::string& windowsPath) const { return prefix_.Native(windowsPath); }
-  const std::string& MediaPath() const { return mediaPath_; }
   fs::path Media() const { return Native(mediaPath_); }
   // Writes a file of the media folder; `relative` uses forward slashes.
   void WriteMedia(const std::string& relative, const std::string& content) const;
@@ -210,6 +208,8 @@ class Sandbox {
   // see Child::Finish for what is checked.
   Outcome Run(const std::vector<std::string>& arguments, const std::vector<fs::path>& writable,
               Launch launch = Launch::kFullPath);
+  // Starts the program the same way and returns at once, for a scenario that watches or
+  // interrupts the run.
   std::unique_ptr<Child> Start(const std::vector<std::string>& arguments,
                                Launch launch = Launch::kFullPath);
 
