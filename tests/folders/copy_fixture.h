@@ -19,14 +19,14 @@
 #include "platform/window.h"
 #include "res/resource.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/support/transcript_events.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace copy_testing {
 
 namespace fs = std::filesystem;
 
 // One transcript line: its fields by name, numbers as their digits.
-using Event = support_tests::TranscriptEvent;
+using Event = fixtures::TranscriptEvent;
 
 // Copy-failed events as (target, error) pairs.
 using FailureList = std::vector<std::pair<std::string, std::string>>;
@@ -49,7 +49,7 @@ class CopyTest : public ::testing::Test {
 
   // The events recorded so far, in order.
   std::vector<Event> Events() const {
-    return support_tests::ReadTranscript(log_.Path() / "transcript.jsonl");
+    return fixtures::ReadTranscript(log_.Path() / "transcript.jsonl");
   }
 
   // The events of one kind ("status", "copy-failed"), in order.

@@ -21,6 +21,7 @@
 #include "platform/scripted_interface.h"
 #include "platform/transcript.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace {
 
@@ -30,58 +31,7 @@ constexpr char kRefusalText[] = "Not a valid destination directory";
 constexpr char kRecommended[] = "Recommended location";
 constexpr char kPrevious[] = "Previous installation was found here";
 
-// One transcript event: its fields, numbers kept as their digits.
-using Event = std::map<std::string, std::string>;
-
-// Reads one JSON string starting at the quote `text[at]`; `at` ends past the closing quote.
-std::string ReadJsonString(const std::string& text, std::size_t& at) {
-  std::string value;
-  for (++at; at < text.size() && text[at] != '"'; ++at) {
-    if (text[at] != '\\') {
-      value += text[at];
-      continue;
-    }
-    const char escaped = text[++at];
-    switch (escaped) {
-      case 'n':
-        value += '\n';
-        break;
-      case 'r':
-        value += '\r';
-        break;
-      case 't':
-        value += '\t';
-        break;
-      case 'u':
-        value += static_cast<char>(std::stoi(text.substr(at + 1, 4), nullptr, 16));
-        at += 4;
-        break;
-      default:
-        value += escaped;
-    }
-  }
-  ++at;
-  return value;
-}
-
-// The fields of one flat JSON object of strings and numbers, as the transcript writes it.
-Event ParseEvent(const std::string& line) {
-  Event event;
-  std::size_t at = 1;
-  while (at < line.size() && line[at] == '"') {
-    const std::string name = ReadJsonString(line, at);
-    ++at;  // the colon
-    if (line[at] == '"') {
-      event[name] = ReadJsonString(line, at);
-    } else {
-      const std::size_t end = line.find_first_of(",}", at);
-      event[name] = line.substr(at, end - at);
-      at = end;
-    }
-    if (line[at] == ',') ++at;
-  }
-  return event;
-}
+using Event = fixtures::TranscriptEvent;
 
 struct Message {
   std::string caption;
@@ -129,9 +79,7 @@ class DestinationChoice : public ::testing::Test {
 
   std::vector<Event> Events(const std::string& kind) const {
     std::vector<Event> events;
-    std::istringstream lines(fixtures::ReadWhole(transcriptPath_));
-    for (std::string line; std::getline(lines, line);) {
-      Event event = ParseEvent(line);
+    for (Event& event : fixtures::ReadTranscript(transcriptPath_)) {
       if (event["event"] == kind) events.push_back(std::move(event));
     }
     return events;

@@ -26,12 +26,12 @@
 #include "platform/window.h"
 #include "res/resource.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/support/transcript_events.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using support_tests::TranscriptEvent;
+using fixtures::TranscriptEvent;
 
 // The styles as the boxes pass them: the icon, plus set-foreground and task-modal.
 constexpr unsigned kInformationStyle = 64 | 65536 | 8192;
@@ -131,7 +131,7 @@ class InstallationRun : public testing::Test {
 
   std::vector<TranscriptEvent> Events(const std::string& kind) const {
     std::vector<TranscriptEvent> events;
-    for (const TranscriptEvent& event : support_tests::ReadTranscript(transcriptPath_)) {
+    for (const TranscriptEvent& event : fixtures::ReadTranscript(transcriptPath_)) {
       if (event.at("event") == kind) events.push_back(event);
     }
     return events;
@@ -155,7 +155,7 @@ class InstallationRun : public testing::Test {
   // The last event of `kind`, or of any kind; an empty one when there is none.
   TranscriptEvent Last(const std::string& kind = "") const {
     const std::vector<TranscriptEvent> events =
-        kind.empty() ? support_tests::ReadTranscript(transcriptPath_) : Events(kind);
+        kind.empty() ? fixtures::ReadTranscript(transcriptPath_) : Events(kind);
     return events.empty() ? TranscriptEvent{} : events.back();
   }
 

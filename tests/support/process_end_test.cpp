@@ -11,7 +11,7 @@
 #include "platform/transcript.h"
 #include "recording_interface.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "transcript_events.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ TEST(EndProcess, EndsWithTheStatusWhenScriptedAndWithZeroOtherwise) {
     const std::string transcript =
         (folder.Path() / ("transcript-" + std::to_string(run++) + ".jsonl")).string();
     EXPECT_EXIT(EndWith(c, transcript), testing::ExitedWithCode(c.code), "");
-    const std::vector<support_tests::TranscriptEvent> events =
-        support_tests::ReadTranscript(transcript);
+    const std::vector<fixtures::TranscriptEvent> events = fixtures::ReadTranscript(transcript);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].at("event"), "exit");
     EXPECT_EQ(events[0].at("code"), std::to_string(c.code));

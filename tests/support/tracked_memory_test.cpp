@@ -16,7 +16,7 @@
 #include "platform/system.h"
 #include "platform/transcript.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "transcript_events.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace {
 
@@ -118,8 +118,7 @@ TEST_F(TrackedAllocFailure, ReportsInThreeBoxesThenEndsWithTheFatalStatus) {
              " bytes",
          "8192"},
     };
-    const std::vector<support_tests::TranscriptEvent> events =
-        support_tests::ReadTranscript(transcript);
+    const std::vector<fixtures::TranscriptEvent> events = fixtures::ReadTranscript(transcript);
     ASSERT_EQ(events.size(), c.boxes + 1);
     for (std::size_t i = 0; i < c.boxes; ++i) {
       SCOPED_TRACE(i);
