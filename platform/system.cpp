@@ -16,7 +16,19 @@ using faults::Operation;
 
 PassedOverHandler passedOverHandler = nullptr;
 
+BusyHook busyHook = nullptr;
+
+void TellBusy() {
+  if (busyHook != nullptr) busyHook();
+}
+
 }  // namespace
+
+BusyHook SetBusyHook(BusyHook hook) {
+  const BusyHook replaced = busyHook;
+  busyHook = hook;
+  return replaced;
+}
 
 PassedOverHandler SetPassedOverHandler(PassedOverHandler handler) {
   const PassedOverHandler replaced = passedOverHandler;
@@ -29,6 +41,7 @@ void NotifyPassedOver(const char* name) {
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+  TellBusy();
   return Backend().findFirstFile(pattern, data);
 }
 
@@ -133,6 +146,7 @@ std::FILE* fopen(const char* path, const char* mode) {
 
 // The streams are the C library's on every system; only opening needs the backend's paths.
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  TellBusy();
   if (const int error = faults::Check(Operation::Read)) {
     Backend().markStreamFailed(stream);
     errno = error;
@@ -142,6 +156,7 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* 
 }
 
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  TellBusy();
   if (const int error = faults::Check(Operation::Write)) {
     Backend().markStreamFailed(stream);
     errno = error;

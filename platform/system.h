@@ -27,6 +27,12 @@ BOOL FindClose(HANDLE search);
 using PassedOverHandler = void (*)(const char* name);
 PassedOverHandler SetPassedOverHandler(PassedOverHandler handler);
 
+// Called before each FindFirstFileA, fread and fwrite: the steps of a long scan or copy, so
+// that a windowed interface backend can keep its windows answering while the run holds
+// the one thread. Null (the default) calls nothing. Returns the hook it replaces.
+using BusyHook = void (*)();
+BusyHook SetBusyHook(BusyHook hook);
+
 // Bit i set for each existing drive letter 'A'+i.
 DWORD GetLogicalDrives();
 // DRIVE_REMOVABLE, DRIVE_FIXED, DRIVE_REMOTE, DRIVE_CDROM; DRIVE_NO_ROOT_DIR for a
