@@ -5,7 +5,6 @@
 #include <string>
 
 #include "folders/copy_failures.h"
-#include "platform/interrupt.h"
 #include "platform/system.h"
 #include "support/path.h"
 
@@ -84,20 +83,31 @@ std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer) {
   }
 }
 
-// Writes the content of the open `source` into a new file at `temporary`, closed when
-// this returns; "" when it holds the whole content, else what failed.
-std::string WriteTemporaryCopy(std::FILE* source, const char* temporary) {
-  std::FILE* out = platform::fopen(temporary, "wb");
-  if (out == nullptr) return FailureWithReason("the target cannot be created", errno);
+// Copies the open `source` into a replacement of `target`, bearing the name `temporary`
+// while it is named, which takes the target's place once it holds the whole content; ""
+// when it has, else what failed.
+std::string ReplaceWithCopy(std::FILE* source, const char* target, const char* temporary) {
+  platform::ReplacementFile* const replacement = platform::CreateReplacementFile(target, temporary);
+  if (replacement == nullptr) return FailureWithReason("the target cannot be created", errno);
   void* const buffer = platform::GlobalAlloc(platform::GMEM_FIXED, kCopyBlockBytes);
-  std::string failure =
-      buffer != nullptr ? CopyBlocks(source, out, static_cast<char*>(buffer)) : kNoBufferFailure;
-  // Data still in the stream's buffer is written by the close, so its failure counts.
-  if (platform::fclose(out) != 0 && failure.empty()) {
-    failure = FailureWithReason("the target cannot be closed", errno);
-  }
+  const std::string failure =
+      buffer != nullptr
+          ? CopyBlocks(source, platform::ReplacementStream(replacement), static_cast<char*>(buffer))
+          : kNoBufferFailure;
   if (buffer != nullptr) platform::GlobalFree(buffer);
-  return failure;
+  if (!failure.empty()) {
+    platform::AbandonReplacementFile(replacement);
+    return failure;
+  }
+  // Data still in the stream's buffer is written by the close, so its failure counts.
+  const platform::CommitResult committed = platform::CommitReplacementFile(replacement);
+  if (committed == platform::CommitResult::CloseFailed) {
+    return FailureWithReason("the target cannot be closed", errno);
+  }
+  if (committed == platform::CommitResult::RenameFailed) {
+    return "the target cannot be replaced: " + SystemErrorText(platform::GetLastError());
+  }
+  return "";
 }
 
 }  // namespace
@@ -122,17 +132,9 @@ int CopyOneFile(const char* source, const char* target) {
     return 0;
   }
 
-  platform::RememberTemporaryFile(temporary);
-  std::string failure = WriteTemporaryCopy(in, temporary);
+  const std::string failure = ReplaceWithCopy(in, target, temporary);
   // Whatever the close of the source says, what was read from it has been checked.
   platform::fclose(in);
-  if (failure.empty() &&
-      !platform::MoveFileExA(temporary, target, platform::MOVEFILE_REPLACE_EXISTING)) {
-    failure = "the target cannot be replaced: " + SystemErrorText(platform::GetLastError());
-  }
-  if (!failure.empty()) platform::DeleteFileA(temporary);
-  platform::ForgetTemporaryFile();
-
   if (!failure.empty()) {
     RecordCopyFailure(source, target, failure);
     return 0;

@@ -1,4 +1,4 @@
-// POSIX backend: the temporary file of an interrupted copy removed from a signal handler.
+// POSIX backend: the remembered temporary file removed from a signal handler.
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -7,15 +7,13 @@
 #include <cstring>
 
 #include "platform/interrupt.h"
-#include "platform/posix_system.h"
 
 namespace platform {
 namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The native path of the file to remove, read by the handler only while `remembered` is
-// set; it is translated beforehand, as the handler may do nothing but unlink it.
+// The path of the file to remove, read by the handler only while `remembered` is set.
 char rememberedPath[PATH_MAX];
 volatile std::sig_atomic_t remembered = 0;
 bool handlersInstalled = false;
@@ -65,14 +63,12 @@ void RememberTemporaryFile(const char* path) {
     InstallHandlers();
     handlersInstalled = true;
   }
-  // A path that cannot be translated cannot be created either.
-  NativePath native;
-  const bool translated = posixTranslatePath(path, native) == ERROR_SUCCESS &&
-                          native.path.size() < sizeof rememberedPath;
+  // A path longer than the system takes cannot be created either.
+  const std::size_t length = std::strlen(path);
   InterruptsHeld held;
   remembered = 0;
-  if (translated) {
-    std::memcpy(rememberedPath, native.path.c_str(), native.path.size() + 1);
+  if (length < sizeof rememberedPath) {
+    std::memcpy(rememberedPath, path, length + 1);
     remembered = 1;
   }
 }

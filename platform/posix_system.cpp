@@ -43,6 +43,11 @@ const SystemBackend& BuildSystemBackend() {
     table.makeFolder = posixMakeFolder;
     table.openFile = posixOpenFile;
     table.markStreamFailed = posixMarkStreamFailed;
+    table.createReplacementFile = posixCreateReplacementFile;
+    table.replacementStream = posixReplacementStream;
+    table.closeReplacementStream = posixCloseReplacementStream;
+    table.replaceTarget = posixReplaceTarget;
+    table.releaseReplacementFile = posixReleaseReplacementFile;
     table.refreshSystemState = posixRefreshSystemState;
     return table;
   }();

@@ -112,6 +112,13 @@ int posixMakeFolder(const char* path);
 std::FILE* posixOpenFile(const char* path, const char* mode);
 void posixMarkStreamFailed(std::FILE* stream);
 
+// posix_replacement.cpp: files that replace a target whole.
+ReplacementFile* posixCreateReplacementFile(const char* target, const char* temporary, bool named);
+std::FILE* posixReplacementStream(ReplacementFile* replacement);
+BOOL posixCloseReplacementStream(ReplacementFile* replacement);
+BOOL posixReplaceTarget(ReplacementFile* replacement);
+void posixReleaseReplacementFile(ReplacementFile* replacement);
+
 // posix_search.cpp: the directory search.
 HANDLE posixFindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL posixFindNextFile(HANDLE search, WIN32_FIND_DATAA* data);

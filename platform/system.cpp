@@ -175,6 +175,53 @@ int fclose(std::FILE* stream) {
   return std::fclose(stream);
 }
 
+namespace {
+
+bool namedReplacementsForced = false;
+
+}  // namespace
+
+ReplacementFile* CreateReplacementFile(const char* target, const char* temporary) {
+  if (const int error = faults::Check(Operation::FileOpen)) {
+    errno = error;
+    return nullptr;
+  }
+  return Backend().createReplacementFile(target, temporary, namedReplacementsForced);
+}
+
+std::FILE* ReplacementStream(ReplacementFile* replacement) {
+  return Backend().replacementStream(replacement);
+}
+
+// A close with a fault injected is made all the same, as fclose does, so that what
+// follows a failed close is the backend's own cleanup. The release keeps the errno and the
+// last error that tell the caller why.
+CommitResult CommitReplacementFile(ReplacementFile* replacement) {
+  CommitResult result = CommitResult::Committed;
+  const int closeFault = faults::Check(Operation::Close);
+  if (!Backend().closeReplacementStream(replacement) || closeFault != 0) {
+    if (closeFault != 0) errno = closeFault;
+    result = CommitResult::CloseFailed;
+  } else if (const int renameFault = faults::Check(Operation::Rename)) {
+    SetLastError(static_cast<DWORD>(renameFault));
+    result = CommitResult::RenameFailed;
+  } else if (!Backend().replaceTarget(replacement)) {
+    result = CommitResult::RenameFailed;
+  }
+  const int error = errno;
+  const DWORD lastError = GetLastError();
+  Backend().releaseReplacementFile(replacement);
+  errno = error;
+  SetLastError(lastError);
+  return result;
+}
+
+void AbandonReplacementFile(ReplacementFile* replacement) {
+  Backend().releaseReplacementFile(replacement);
+}
+
+void ForceNamedReplacementFiles(BOOL force) { namedReplacementsForced = force != FALSE; }
+
 void RefreshSystemState() { Backend().refreshSystemState(); }
 
 }  // namespace platform

@@ -100,6 +100,47 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* 
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
 int fclose(std::FILE* stream);
 
+// A file that replaces a target whole: its content is written through a stream, and it
+// takes the target's place only when committed; until then, and whenever it fails, the
+// target stays as it was and the replacement leaves no file of its own. When it bears a
+// name (`temporary`, a path in the target's folder), a file there is taken for one that a
+// killed process left behind and replaced. The backends differ only in that naming:
+// - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given the temporary name
+//   at the commit and at once renamed over the target: only between those two calls does
+//   it bear a name, so a process killed at any other time leaves nothing behind. On a
+//   file system without unnamed files it is named from its creation on, and the name is
+//   removed should the process be ended by SIGINT, SIGTERM or SIGHUP (interrupt.h).
+// - Win32: named from its creation on, removed on a console control event, and moved
+//   over the target with MoveFileExA(MOVEFILE_REPLACE_EXISTING) at the commit.
+// One replacement file at a time is covered by that removal.
+struct ReplacementFile;
+
+// Makes the replacement of `target`. Null with errno set when it cannot be made: the
+// folder is missing or cannot be written, or a folder stands at `temporary` (EACCES).
+ReplacementFile* CreateReplacementFile(const char* target, const char* temporary);
+
+// The binary stream the content is written through, with fwrite. It belongs to the
+// replacement: the commit or the abandonment closes it.
+std::FILE* ReplacementStream(ReplacementFile* replacement);
+
+enum class CommitResult {
+  Committed,     // the target holds the content written
+  CloseFailed,   // the stream had failed, or cannot be written out or closed; see errno
+  RenameFailed,  // the file cannot take the target's place; see GetLastError
+};
+// Closes the stream, checked, and then puts the file in the target's place, which fails
+// as MoveFileExA would (a read-only target, a folder). The replacement is released
+// whatever the result.
+CommitResult CommitReplacementFile(ReplacementFile* replacement);
+
+// Releases the replacement, removing its file; the target is not touched.
+void AbandonReplacementFile(ReplacementFile* replacement);
+
+// For tests: with TRUE, replacement files are named from their creation on, as on a file
+// system without unnamed files, so that this way is tested on any file system; FALSE
+// restores the choice by file system. The Win32 backend names them always.
+void ForceNamedReplacementFiles(BOOL force);
+
 // Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
 // so that the next call reads it anew. Tests call it after building a sandbox.
 void RefreshSystemState();

@@ -59,6 +59,19 @@ struct SystemBackend {
   // ferror as a real one would be.
   void (*markStreamFailed)(std::FILE* stream);
 
+  // The steps of a replacement file, which system.cpp runs in order behind the fault seam.
+  // `named` asks for a file named from its creation on, as where there are no unnamed ones.
+  ReplacementFile* (*createReplacementFile)(const char* target, const char* temporary, bool named);
+  std::FILE* (*replacementStream)(ReplacementFile* replacement);
+  // Writes out and closes the stream, keeping the file; FALSE with errno set when the
+  // stream had failed or cannot be written out or closed.
+  BOOL (*closeReplacementStream)(ReplacementFile* replacement);
+  // Puts the closed file in the target's place; FALSE with the last error set.
+  BOOL (*replaceTarget)(ReplacementFile* replacement);
+  // Closes what is still open, removes the file unless it has replaced the target, and
+  // frees the replacement.
+  void (*releaseReplacementFile)(ReplacementFile* replacement);
+
   void (*refreshSystemState)();
 };
 

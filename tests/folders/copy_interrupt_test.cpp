@@ -1,7 +1,10 @@
-// A copy ended by an interrupt: the old target stays whole and the temporary file goes.
-// The child process copies from a named pipe, so it is held in the middle of the copy,
-// the first block written into the temporary file, for as long as the test keeps the pipe
-// open; the test sees that block arrive through inotify, then sends the interrupt.
+// A copy ended by a signal: the old target stays whole and nothing is left beside it. An
+// unnamed replacement leaves nothing whatever ends the process, SIGKILL included; a named
+// one (forced here, as on a file system without unnamed files) is removed by the
+// interrupts a process can catch. The child process copies from a named pipe, so it is
+// held in the middle of the copy, the first block written into the replacement, for as
+// long as the test keeps the pipe open; the test sees that block arrive through inotify
+// (the folder of an unnamed file reports its writes too), then sends the signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,11 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "folders/copy_file.h"
+#include "platform/system.h"
 #include "tests/folders/copy_fixture.h"
 
 namespace {
@@ -98,21 +104,51 @@ int CopyBigFile() {
   return CopyOneFile("C:\\src\\big.bin", "C:\\dst\\big.bin") == 1 ? kCopied : kNotCopied;
 }
 
+// Replacement files named from their creation on, or not, for the lifetime of the object
+// and in every child forked meanwhile.
+class NamedReplacements {
+ public:
+  explicit NamedReplacements(bool named) { platform::ForceNamedReplacementFiles(named); }
+  ~NamedReplacements() { platform::ForceNamedReplacementFiles(platform::FALSE); }
+  NamedReplacements(const NamedReplacements&) = delete;
+  NamedReplacements& operator=(const NamedReplacements&) = delete;
+};
+
 class CopyInterruptTest : public CopyTest {
  protected:
   CopyInterruptTest() { Write("C:\\dst\\big.bin", old_); }
 
+  // The names in the target folder, sorted.
+  std::vector<std::string> TargetFolderNames() const {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(box_.Native("C:\\dst"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   const std::string old_ = "the old content, whole";
 };
 
-TEST_F(CopyInterruptTest, InterruptedCopyLeavesTheOldFileAndNoTemporaryFile) {
+TEST_F(CopyInterruptTest, EndedCopyLeavesTheOldFileAndNothingElse) {
   const fs::path source = box_.MakeFolder("C:\\src") / "big.bin";
   ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
-  const std::string temporaryName = std::string("big.bin") + kTemporarySuffix;
+  const std::vector<std::string> oldOnly = {"big.bin"};
+  const std::vector<std::string> oldAndNamed = {"big.bin",
+                                                std::string("big.bin") + kTemporarySuffix};
   const std::string block = RandomBytes(kCopyBlockBytes, 5);
 
-  for (const int interrupt : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(interrupt));
+  struct Case {
+    bool named;
+    int signal;
+  } const cases[] = {
+      {false, SIGKILL}, {false, SIGTERM}, {false, SIGINT}, {false, SIGHUP},
+      {true, SIGTERM},  {true, SIGINT},   {true, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.named ? "named, " : "unnamed, ") << strsignal(c.signal));
+    const NamedReplacements named(c.named);
     Descriptor watch(inotify_init1(IN_NONBLOCK));
     ASSERT_GE(watch.Get(), 0);
     ASSERT_GE(inotify_add_watch(watch.Get(), box_.Native("C:\\dst").c_str(), IN_MODIFY), 0);
@@ -127,24 +163,26 @@ TEST_F(CopyInterruptTest, InterruptedCopyLeavesTheOldFileAndNoTemporaryFile) {
       const ssize_t length = write(writer.Get(), block.data() + written, block.size() - written);
       if (length > 0) written += static_cast<std::size_t>(length);
     }
-    // The child writes the full block it has read into the temporary file, then waits.
+    // The child writes the full block it has read into the replacement, then waits; the
+    // old target is not written, so any file of the folder that is written is that one.
     for (bool blockWritten = false; !blockWritten;) {
       ASSERT_TRUE(child.WaitFor(watch.Get(), POLLIN)) << "the copy ended early";
       alignas(inotify_event) char events[4096];
       const ssize_t length = read(watch.Get(), events, sizeof events);
       for (ssize_t at = 0; at < length;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len > 0 && temporaryName == event->name) blockWritten = true;
+        if (event->len > 0) blockWritten = true;
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
-    ASSERT_EQ(kill(child.Pid(), interrupt), 0);
+    EXPECT_EQ(TargetFolderNames(), c.named ? oldAndNamed : oldOnly);
+    ASSERT_EQ(kill(child.Pid(), c.signal), 0);
     const int status = child.Wait();
 
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), interrupt);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
     EXPECT_EQ(Read("C:\\dst\\big.bin"), old_);
-    EXPECT_TRUE(TemporaryFilesBelow(box_.Native("C:\\dst")).empty());
+    EXPECT_EQ(TargetFolderNames(), oldOnly);
   }
 }
 
@@ -157,12 +195,16 @@ int CopyIgnoringHangUp() {
 }
 
 TEST_F(CopyInterruptTest, IgnoredInterruptStaysIgnored) {
-  Write("C:\\src\\big.bin", "new");
-  Child child(CopyIgnoringHangUp);
-  const int status = child.Wait();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), kCopied);
-  EXPECT_EQ(Read("C:\\dst\\big.bin"), "new");
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    const NamedReplacements naming(named);
+    Write("C:\\src\\big.bin", named ? "new, named" : "new, unnamed");
+    Child child(CopyIgnoringHangUp);
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), kCopied);
+    EXPECT_EQ(Read("C:\\dst\\big.bin"), named ? "new, named" : "new, unnamed");
+  }
 }
 
 }  // namespace

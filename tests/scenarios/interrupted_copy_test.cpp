@@ -1,9 +1,12 @@
-// A run killed in the middle of a copy leaves every file it had not finished as it was.
+// A run killed in the middle of a copy leaves every file it had not finished as it was,
+// and nothing of the copy beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/scenarios/scenario_harness.h"
 
@@ -13,7 +16,17 @@ namespace {
 // Large enough that copying it takes far longer than noticing that it has begun.
 constexpr int kHeavyMebibytes = 256;
 
-TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWhole) {
+// The names in a native folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWholeAndNothingElse) {
   Sandbox box;
   box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().Register("E:\\Host");
@@ -49,6 +62,7 @@ TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWhole) {
   ASSERT_TRUE(copying) << "the copy of rp\\heavy was not seen reading\n" << out.Log();
   EXPECT_EQ(out.signal, SIGKILL) << "the run ended before it could be interrupted\n" << out.Log();
   EXPECT_EQ(fixtures::ReadWhole(target), old);
+  EXPECT_EQ(NamesIn(target.parent_path()), std::vector<std::string>{"big.bin"});
 }
 
 }  // namespace
