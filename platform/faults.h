@@ -9,12 +9,12 @@ namespace platform::faults {
 
 enum class Operation {
   Allocate,      // GlobalAlloc
-  FileOpen,      // fopen
+  FileOpen,      // fopen, CreateReplacementFile
   Read,          // fread
   Write,         // fwrite
-  Close,         // fclose
+  Close,         // fclose, the close of CommitReplacementFile
   FolderCreate,  // _mkdir
-  Rename,        // MoveFileExA
+  Rename,        // MoveFileExA, the rename of CommitReplacementFile
   Count
 };
 
