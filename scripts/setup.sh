@@ -2,7 +2,10 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev)
+# qt6-base-dev: the Linux window (Qt 6 Widgets, and QtTest for its tests); a sans font for
+# its dialogs, also on Qt's offscreen platform.
+packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,71 @@
+// Only the Qt dialog that shows one of the platform layer's dialogs from its template.
+#pragma once
+
+#include <QDialog>
+#include <map>
+
+#include "platform/framework.h"
+#include "platform/ui.h"
+#include "res/dialog_templates.h"
+
+class QCloseEvent;
+class QContextMenuEvent;
+class QEvent;
+
+namespace platform::qt {
+
+// A dialog built from `layout`: the template's caption, font and controls, placed in
+// pixels from their dialog units, the dialog's client area as large as the template
+// says and of fixed size. Each control with an id is added to the dialog's window, so that
+// the core reads and sets it as on Windows; tab stops follow the template's order.
+//
+// A click on a button sends its id to the CDialog's OnCommand; Escape, the close box and
+// the Close item of the system menu send IDCANCEL, unless the dialog's Cancel button
+// (control 2) is disabled. The system menu (the window's, the system's Close and what
+// the dialog appended) opens on a right click in the dialog, on the context-menu key and on
+// Alt+Space; an item chosen there goes to OnSysCommand.
+class TemplateDialog final : public QDialog {
+ public:
+  // `owner` is the dialog shown for the window's owner, or null: this one is centred on it,
+  // kept above it, and blocks it while it shows. A dialog without owner blocks no other
+  // window, as on Windows.
+  TemplateDialog(const resources::DialogTemplate& layout, CDialog& dialog, QWidget* owner);
+
+  // Shows the dialog and returns once it is finished.
+  void RunUntilFinished();
+
+  // The widget of control `id`; null for one the template does not have.
+  QWidget* Control(int id) const;
+
+  // Shows the text, or the enabled state, that `window` (the dialog or one of its
+  // controls) holds now.
+  void ShowText(HWND window);
+  void ShowEnabled(HWND window);
+  // Shows the icons the dialog's window holds; called once the dialog is initialised.
+  void ShowIcons();
+  // Gives the focus to the first control with a tab stop, as Windows does when
+  // OnInitDialog returns TRUE.
+  void FocusFirstTabStop();
+  // Closes the Qt dialog once the CDialog has ended.
+  void Finish();
+
+  // The system-menu command that closes a window, as Windows numbers it.
+  static constexpr UINT kCloseCommand = 0xF060;
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QWidget* MakeControl(const resources::ControlTemplate& control);
+  void ShowSystemMenu(const QPoint& at);
+  bool CanCancel() const;
+
+  CDialog& dialog_;
+  std::map<int, QWidget*> controls_;
+  QWidget* firstTabStop_ = nullptr;
+};
+
+}  // namespace platform::qt

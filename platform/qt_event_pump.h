@@ -1,0 +1,16 @@
+// Only the Qt backend's pump, which keeps the windows answering while the installation
+// run holds the one thread.
+#pragma once
+
+namespace platform::qt {
+
+// Processes the pending events other than user input (painting, the window manager's
+// requests, timers), so that the windows repaint and answer while the run works; no click
+// or key reaches a window, as none does on Windows while the run blocks the dialog's
+// messages. Does so at most once every 50 ms, and not within itself.
+void PumpEvents();
+
+// True while PumpEvents processes events.
+bool Pumping();
+
+}  // namespace platform::qt
