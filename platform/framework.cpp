@@ -8,6 +8,7 @@
 #include "platform/interface_backend.h"
 #include "platform/transcript.h"
 #include "platform/window.h"
+#include "res/dialog_templates.h"
 #include "res/resource.h"
 
 namespace platform {
@@ -51,15 +52,26 @@ HWND OwnerWindow(const CWnd* dialog, const CWnd* parent) {
   return application->m_pMainWnd->m_hWnd;
 }
 
+// Every control of the dialog's template that has an id, with its initial text, so that
+// the dialog's code and every backend find them from the start.
+void AddTemplateControls(HWND dialog, UINT templateId) {
+  const resources::DialogTemplate* dialogTemplate = resources::FindDialog(templateId);
+  if (dialogTemplate == nullptr) return;
+  for (std::size_t index = 0; index < dialogTemplate->controlCount; ++index) {
+    const resources::ControlTemplate& control = dialogTemplate->controls[index];
+    if (control.id != -1) AddControl(dialog, control.id, control.text);
+  }
+}
+
 }  // namespace
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
 
 CDialog::~CDialog() = default;
 
-// Disables the owner, makes the dialog's window, lets the backend run the dialog, records
-// its end, then enables the owner again and destroys the window. A dialog that ended
-// before runs afresh.
+// Disables the owner, makes the dialog's window with the controls of its template, lets
+// the backend run the dialog, records its end, then enables the owner again and destroys
+// the window. A dialog that ended before runs afresh.
 INT_PTR CDialog::DoModal() {
   ended_ = false;
   result_ = IDCANCEL;
@@ -71,6 +83,7 @@ INT_PTR CDialog::DoModal() {
 
   std::unique_ptr<Window> window = CreateDialogWindow(this, owner);
   m_hWnd = window.get();
+  AddTemplateControls(m_hWnd, templateId_);
   const Outcome outcome = Interface().RunModal(*this);
 
   transcript::DialogEnd end;

@@ -13,4 +13,7 @@
 #define IDC_DESTINATION_PATH 1007
 #define IDC_DESTINATION_LABEL 1013
 
+// A control the code never addresses, as the Windows resource headers spell it.
+#define IDC_STATIC (-1)
+
 #define IDM_ABOUTBOX 0x0010

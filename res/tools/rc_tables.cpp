@@ -1,0 +1,177 @@
+// Generates the C++ tables of the resource script for the backends that do not read
+// compiled Windows resources: resources::FindDialog, resources::FindString and
+// resources::ApplicationIcon (the icon group with the lowest number, as Windows takes it
+// for the program's icon; its file is checked to be a sound icon and embedded).
+//
+// Usage: tci_rc_tables SCRIPT.rc OUTPUT.cpp [FOLDER...]
+//   FOLDERs are searched, after the script's own, for the files the script names.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "res/tools/file_io.h"
+#include "res/tools/icon_file.h"
+#include "res/tools/rc_script.h"
+
+namespace {
+
+const char* KindName(resources::ControlKind kind) {
+  switch (kind) {
+    case resources::ControlKind::DefaultButton:
+      return "ControlKind::DefaultButton";
+    case resources::ControlKind::Button:
+      return "ControlKind::Button";
+    case resources::ControlKind::Text:
+      return "ControlKind::Text";
+    case resources::ControlKind::Edit:
+      return "ControlKind::Edit";
+    case resources::ControlKind::Icon:
+      return "ControlKind::Icon";
+  }
+  return "";
+}
+
+// `text` as a C++ string literal; anything but printable ASCII as an octal escape.
+std::string Literal(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08Xul", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string ControlsName(const rc::Dialog& dialog) {
+  return "kDialog" + std::to_string(dialog.id) + "Controls";
+}
+
+std::string ControlsTable(const rc::Dialog& dialog) {
+  std::string out = "const std::array<ControlTemplate, " + std::to_string(dialog.controls.size()) +
+                    "> " + ControlsName(dialog) + " = {{\n";
+  for (const rc::Control& control : dialog.controls) {
+    out += "    {" + std::to_string(control.id) + ", " + KindName(control.kind) + ", " +
+           Literal(control.text) + ", " + std::to_string(control.iconId) + "u, " +
+           std::to_string(control.x) + ", " + std::to_string(control.y) + ", " +
+           std::to_string(control.width) + ", " + std::to_string(control.height) + ", " +
+           Hex(control.style) + "},\n";
+  }
+  return out + "}};\n\n";
+}
+
+std::string DialogsTable(const std::vector<rc::Dialog>& dialogs) {
+  std::string out;
+  for (const rc::Dialog& dialog : dialogs) out += ControlsTable(dialog);
+  out += "const std::array<DialogTemplate, " + std::to_string(dialogs.size()) + "> kDialogs = {{\n";
+  for (const rc::Dialog& dialog : dialogs) {
+    out += "    {" + std::to_string(dialog.id) + "u, " + Literal(dialog.caption) + ", " +
+           std::to_string(dialog.x) + ", " + std::to_string(dialog.y) + ", " +
+           std::to_string(dialog.width) + ", " + std::to_string(dialog.height) + ", " +
+           Literal(dialog.fontName) + ", " + std::to_string(dialog.fontPointSize) + ", " +
+           Hex(dialog.style) + ", " + Hex(dialog.exStyle) + ", " + ControlsName(dialog) +
+           ".data(), " + ControlsName(dialog) + ".size()},\n";
+  }
+  return out + "}};\n\n";
+}
+
+std::string StringsTable(const std::vector<rc::StringEntry>& strings) {
+  std::string out = "struct StringEntry {\n  unsigned id;\n  const char* text;\n};\n\n";
+  out += "const std::array<StringEntry, " + std::to_string(strings.size()) + "> kStrings = {{\n";
+  for (const rc::StringEntry& entry : strings) {
+    out += "    {" + std::to_string(entry.id) + "u, " + Literal(entry.text) + "},\n";
+  }
+  return out + "}};\n\n";
+}
+
+std::string IconBytes(const std::string& bytes) {
+  std::string out = "const unsigned char kApplicationIcon[] = {";
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X,", static_cast<unsigned char>(bytes[at]));
+    out += at % 16 == 0 ? "\n    " : " ";
+    out += text;
+  }
+  return out + "\n};\n\n";
+}
+
+const char* const kLookups = R"(}  // namespace
+
+const DialogTemplate* FindDialog(unsigned id) {
+  for (const DialogTemplate& dialog : kDialogs) {
+    if (dialog.id == id) return &dialog;
+  }
+  return nullptr;
+}
+
+const char* FindString(unsigned id) {
+  for (const StringEntry& entry : kStrings) {
+    if (entry.id == id) return entry.text;
+  }
+  return nullptr;
+}
+
+IconFile ApplicationIcon() { return {kApplicationIcon, sizeof kApplicationIcon}; }
+
+}  // namespace resources
+)";
+
+std::string Source(const std::string& scriptName, const rc::Script& script,
+                   const std::string& icon) {
+  return "// Generated by tci_rc_tables from " + scriptName +
+         "; edit the script, not this file.\n"
+         "#include <array>\n\n"
+         "#include \"res/dialog_templates.h\"\n"
+         "#include \"res/strings.h\"\n\n"
+         "namespace resources {\nnamespace {\n\n" +
+         DialogsTable(script.dialogs) + StringsTable(script.strings) + IconBytes(icon) + kLookups;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: tci_rc_tables SCRIPT.rc OUTPUT.cpp [FOLDER...]\n");
+    return 2;
+  }
+  const std::string scriptPath = argv[1];
+  const std::vector<std::string> folders(argv + 3, argv + argc);
+  const rc::ParseResult parsed = rc::ParseScriptFile(scriptPath);
+  if (!parsed.script) return Fail(parsed.error);
+  const rc::Script& script = *parsed.script;
+  if (script.icons.empty()) return Fail(scriptPath + ": the script has no icon");
+  const rc::FileResource* icon = &script.icons.front();
+  for (const rc::FileResource& other : script.icons) {
+    if (other.id < icon->id) icon = &other;
+  }
+  const std::string iconPath = rc::LocateFile(scriptPath, icon->file, folders);
+  std::string bytes;
+  if (iconPath.empty() || !rc::ReadWholeFile(iconPath, &bytes)) {
+    return Fail(scriptPath + ": cannot find the icon file '" + icon->file + "'");
+  }
+  std::string error;
+  if (!rc::DecodeIcon(bytes, &error)) return Fail(iconPath + ": " + error);
+  const std::string name = scriptPath.substr(scriptPath.find_last_of("/\\") + 1);
+  if (!rc::WriteWholeFile(argv[2], Source(name, script, bytes))) {
+    return Fail(std::string("cannot write ") + argv[2]);
+  }
+  return 0;
+}
