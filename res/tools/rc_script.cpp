@@ -304,13 +304,14 @@ class Parser {
     return dialog;
   }
 
-  // The id and the rectangle that follow a control's text: ", id, x, y, width, height".
-  void IdAndRectangle(Control& control) {
+  // What follows a control's text: ", id, x, y, width, height".
+  void CommaIdAndRectangle(Control& control) {
     Expect(',', "the control's text");
-    IdThenRectangle(control);
+    IdAndRectangle(control);
   }
 
-  void IdThenRectangle(Control& control) {
+  // "id, x, y, width, height".
+  void IdAndRectangle(Control& control) {
     control.id = ControlId();
     Expect(',', "the control id");
     Rectangle(control);
@@ -338,17 +339,17 @@ class Parser {
       const bool isDefault = isWord("DEFPUSHBUTTON");
       control.kind = isDefault ? ControlKind::DefaultButton : ControlKind::Button;
       control.text = ExpectString("the button's text");
-      IdAndRectangle(control);
+      CommaIdAndRectangle(control);
       const std::uint32_t base =
           (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | kChildStyle;
       control.style = OptionalStyle(base, base);
     } else if (isWord("LTEXT")) {
       control.text = ExpectString("the text");
-      IdAndRectangle(control);
+      CommaIdAndRectangle(control);
       control.style = OptionalStyle(SS_LEFT | kChildStyle, SS_LEFT | WS_GROUP | kChildStyle);
     } else if (isWord("EDITTEXT")) {
       control.kind = ControlKind::Edit;
-      IdThenRectangle(control);
+      IdAndRectangle(control);
       const std::uint32_t base = ES_LEFT | WS_BORDER | WS_TABSTOP | kChildStyle;
       control.style = OptionalStyle(base, base);
     } else if (isWord("ICON")) {
