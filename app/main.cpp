@@ -1,6 +1,7 @@
-// The program's entry: the command line, the transcript, the interface backend, then the
-// framework's start-up routine. Every end goes through platform::exit, so that a
-// transcript always closes with its exit event.
+// The program's entry: the command line, the transcript, the interface backend (the
+// window, or a scripted one for --silent and --answers), then the framework's start-up
+// routine. Every end goes through platform::exit, so that a transcript always closes with
+// its exit event.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/answers.h"
 #include "platform/interface_backend.h"
 #include "platform/process.h"
+#include "platform/qt_interface.h"
 #include "platform/scripted_interface.h"
 #include "platform/system.h"
 #include "platform/transcript.h"
@@ -30,7 +32,9 @@ constexpr const char* kProgram = "tolvanConfigInstaller: ";
   platform::exit(static_cast<int>(ExitStatus::BadCommandLine));
 }
 
-// The scripted backend the options ask for: answers from the file, or the --silent policy.
+// The backend the options ask for: answers from the file, the --silent policy, or else the
+// window. Qt's application object is made only for the window, so that the scripted modes
+// never reach for a window system.
 std::unique_ptr<platform::InterfaceBackend> ChooseInterface(const Options& options) {
   if (options.answersFile) {
     std::string error;
@@ -43,7 +47,12 @@ std::unique_ptr<platform::InterfaceBackend> ChooseInterface(const Options& optio
     return std::make_unique<platform::ScriptedInterface>(
         std::make_unique<platform::SilentPolicy>(options.directory, options.force));
   }
-  Fail("no window system support in this build yet; use --silent or --answers FILE");
+  if (!platform::WindowSystemAvailable()) {
+    Fail(
+        "needs a display for its window (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), or "
+        "--silent or --answers FILE to install without one");
+  }
+  return std::make_unique<platform::QtInterface>();
 }
 
 }  // namespace
@@ -61,6 +70,8 @@ int main(int argc, char** argv) {
     Fail("cannot open the log file '" + *options.logFile + "': " + std::strerror(errno));
   }
   platform::UseInterface(ChooseInterface(options));
-  platform::RunApplication();
-  platform::exit(static_cast<int>(theApp.RunOutcome()));
+  const int frameworkStatus = platform::RunApplication();
+  // Unattended runs say how they ended; a run with the window keeps the framework's status.
+  platform::exit(platform::Interface().IsScripted() ? static_cast<int>(theApp.RunOutcome())
+                                                    : frameworkStatus);
 }

@@ -21,6 +21,7 @@
 #include "platform/qt_icon.h"
 #include "platform/qt_static_text.h"
 #include "platform/window.h"
+#include "res/resource.h"
 
 namespace platform::qt {
 namespace {
@@ -99,9 +100,10 @@ void TemplateDialog::RunUntilFinished() {
 
 QWidget* TemplateDialog::MakeControl(const resources::ControlTemplate& control) {
   const QString text = QString::fromUtf8(control.text);
-  // Controls without an id are never addressed, so only those with one get a window.
-  HWND window =
-      control.id == -1 ? nullptr : AddControl(dialog_.GetSafeHwnd(), control.id, control.text);
+  // Controls without an id are never addressed, so only those with one have a window.
+  HWND window = control.id == IDC_STATIC
+                    ? nullptr
+                    : AddControl(dialog_.GetSafeHwnd(), control.id, control.text);
   const bool tabStop = (control.style & WS_TABSTOP) != 0;
   QWidget* widget = nullptr;
   switch (control.kind) {

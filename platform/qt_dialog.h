@@ -16,8 +16,8 @@ namespace platform::qt {
 
 // A dialog built from `layout`: the template's caption, font and controls, placed in
 // pixels from their dialog units, the dialog's client area as large as the template
-// says and of fixed size. Each control with an id is added to the dialog's window, so that
-// the core reads and sets it as on Windows; tab stops follow the template's order.
+// says and of fixed size. Each control with an id shows the dialog window's control of that
+// id, which the core reads and sets as on Windows; tab stops follow the template's order.
 //
 // A click on a button sends its id to the CDialog's OnCommand; Escape, the close box and
 // the Close item of the system menu send IDCANCEL, unless the dialog's Cancel button
