@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demonstration: builds the release installer, lays out a publisher's media folder and a
-# throwaway Wine prefix with the host product registered in its WIN.INI, runs the installer
-# on them unattended, and shows what landed where. Everything lives in
+# throwaway Wine prefix with the host product registered in its WIN.INI, opens the
+# installer's window on them (without a display it says so and runs the installer
+# unattended instead), and shows what landed where. Everything lives in
 # build/linux-release/demo/, made afresh each time; the user's own ~/.wine is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,10 +69,18 @@ echo
 echo "== Media folder (D:\\Tolvan, $media)"
 show_tree "$media"
 echo
-echo "== Running: tolvanConfigInstaller --silent --log transcript.jsonl"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; then
+  mode=()
+  echo "== Running: tolvanConfigInstaller --log transcript.jsonl (answer its window)"
+else
+  mode=(--silent)
+  echo "== No display (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are unset): running unattended"
+  echo "== Running: tolvanConfigInstaller --silent --log transcript.jsonl"
+fi
 status=0
-WINEPREFIX="$prefix" HOME="$demo/home" "$media/tolvanConfigInstaller" --silent \
-  --log "$demo/transcript.jsonl" || status=$?
+# The window finds the X server's key where it was before HOME moved into the sandbox.
+XAUTHORITY="${XAUTHORITY:-$HOME/.Xauthority}" WINEPREFIX="$prefix" HOME="$demo/home" \
+  "$media/tolvanConfigInstaller" "${mode[@]}" --log "$demo/transcript.jsonl" || status=$?
 echo
 echo "== Destination (C:\\Varden\\Tintara, $host)"
 show_tree "$host"
