@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -35,6 +37,47 @@ TEST(CommandLine, QuotesEachArgumentHoldingABlank) {
     argv.push_back(nullptr);
     InitialiseCommandLine(static_cast<int>(storage.size()), argv.data());
     EXPECT_EQ(std::string(GetCommandLineA()), c.line);
+  }
+}
+
+std::string WithBackslashes(const fs::path& path) {
+  std::string text = path.string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+// A program started by a native path is named on its command line by the drive that
+// holds its folder, as Wine names it; its own name is kept even when it is a link.
+TEST(CommandLine, NamesTheProgramByTheDriveThatHoldsItsFolder) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.AddDrive('E');
+  const fs::path media = sandbox.MakeFolder("E:\\Setup\\Disc One");
+  sandbox.AddDrive('Z');
+  fs::remove(sandbox.Prefix() / "dosdevices" / "z:");
+  fs::create_symlink("/", sandbox.Prefix() / "dosdevices" / "z:");
+  platform::RefreshSystemState();
+  fs::create_symlink(media, sandbox.Root() / "linked media");
+  const fs::path outside = sandbox.Root() / "outside";
+  fs::create_directories(outside);
+
+  struct Case {
+    std::string program;
+    std::string line;
+  };
+  const Case cases[] = {
+      {(media / "tci").string(), "\"E:\\Setup\\Disc One\\tci\""},
+      {(sandbox.Root() / "linked media" / "tci").string(), "\"E:\\Setup\\Disc One\\tci\""},
+      {(sandbox.Native("E:\\") / "tci").string(), "E:\\tci"},
+      // Only Z: holds it: Z: is the root of the whole file system.
+      {(outside / "tci").string(), "Z:" + WithBackslashes(fs::canonical(outside) / "tci")},
+      // A bare name names no folder; the folder of the executable is asked for instead.
+      {"tci", "tci"},
+  };
+  for (const Case& c : cases) {
+    std::string program = c.program;
+    char* argv[] = {program.data(), nullptr};
+    InitialiseCommandLine(1, argv);
+    EXPECT_EQ(std::string(GetCommandLineA()), c.line) << c.program;
   }
 }
 
