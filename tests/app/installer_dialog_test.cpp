@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct SystemCommandCase {
   platform::UINT command;
   bool opensAbout;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SystemCommandCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const SystemCommandCase kSystemCommands[] = {
     {"about", 0x0010, true},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct GoodCase {
   std::vector<std::string> arguments;
   Options expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const GoodCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 Options Make(bool silent, std::optional<std::string> directory, bool force,
              std::optional<std::string> answers, std::optional<std::string> log, bool help = false,
@@ -101,6 +105,9 @@ struct BadCase {
   std::vector<std::string> arguments;
   const char* message;  // the whole one-line message
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const BadCase kBadCases[] = {
     {"unknown option", {"--bogus"}, "unknown option '--bogus'"},

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -140,6 +141,9 @@ struct DefaultCase {
   std::string label;
   std::string destination;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const DefaultCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class DestinationDefault : public DestinationChoice,
                            public ::testing::WithParamInterface<DefaultCase> {};
@@ -343,6 +347,9 @@ struct EndCase {
   std::vector<Message> messages;
   std::size_t dialogs;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const EndCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 class DestinationEnd : public DestinationChoice, public ::testing::WithParamInterface<EndCase> {
  protected:

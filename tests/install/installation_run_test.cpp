@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -296,6 +297,9 @@ struct FailureCase {
   bool more;  // whether "\n..." ends the list
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& testCase, std::ostream* out) { *out << testCase.name; }
+
 const FailureCase kFailureCases[] = {
     {"one", 1, "Installation is incomplete: 1 file could not be copied.", false},
     {"five", 5, "Installation is incomplete: 5 files could not be copied.", false},
@@ -366,6 +370,9 @@ struct SelfCopyCase {
   const char* name;
   const char* destination;  // as typed in the destination dialog
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SelfCopyCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const SelfCopyCase kSelfCopyCases[] = {
     {"the installer folder", "E:\\setup"},
