@@ -256,13 +256,7 @@ class Parser {
 
   Dialog ParseDialog(unsigned id) {
     Dialog dialog{id, "", 0, 0, 0, 0, "", 0, 0, 0, {}};
-    dialog.x = Coordinate("x");
-    Expect(',', "the dialog's x");
-    dialog.y = Coordinate("y");
-    Expect(',', "the dialog's y");
-    dialog.width = Coordinate("width");
-    Expect(',', "the dialog's width");
-    dialog.height = Coordinate("height");
+    Rectangle(dialog, "the dialog's");
     std::optional<std::uint32_t> style;
     bool hasCaption = false;
     while (!PeekWord("BEGIN")) {
@@ -314,17 +308,19 @@ class Parser {
   void IdAndRectangle(Control& control) {
     control.id = ControlId();
     Expect(',', "the control id");
-    Rectangle(control);
+    Rectangle(control, "the control's");
   }
 
-  void Rectangle(Control& control) {
-    control.x = Coordinate("x");
-    Expect(',', "the control's x");
-    control.y = Coordinate("y");
-    Expect(',', "the control's y");
-    control.width = Coordinate("width");
-    Expect(',', "the control's width");
-    control.height = Coordinate("height");
+  // "x, y, width, height" of a dialog or a control; `whose` names it in errors.
+  template <typename Shape>
+  void Rectangle(Shape& shape, const std::string& whose) {
+    shape.x = Coordinate("x");
+    Expect(',', whose + " x");
+    shape.y = Coordinate("y");
+    Expect(',', whose + " y");
+    shape.width = Coordinate("width");
+    Expect(',', whose + " width");
+    shape.height = Coordinate("height");
   }
 
   // Default styles as the resource compiler gives them: a style that is written is added
@@ -393,7 +389,7 @@ class Parser {
     Expect(',', "the control's class");
     control.style = Style(kChildStyle);
     Expect(',', "the control's style");
-    Rectangle(control);
+    Rectangle(control, "the control's");
     if (SameLetters(className, "Static")) {
       const bool isIcon = (control.style & SS_TYPEMASK) == SS_ICON;
       control.kind = isIcon ? ControlKind::Icon : ControlKind::Text;
