@@ -31,50 +31,6 @@ struct Search {
 
 bool HoldsWildcard(std::string_view text) { return text.find_first_of("*?") != text.npos; }
 
-// The index after the UTF-8 character that starts at `at`.
-std::size_t AfterCharacter(std::string_view text, std::size_t at) {
-  ++at;
-  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
-  return at;
-}
-
-// '*' matches any run of characters, '?' exactly one; letters match in any case.
-bool MatchesWildcards(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t starPattern = std::string_view::npos;
-  std::size_t starName = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starPattern = ++p;
-      starName = n;
-    } else if (p < pattern.size() && pattern[p] == '?') {
-      ++p;
-      n = AfterCharacter(name, n);
-    } else if (p < pattern.size() && posixFoldCase(pattern[p]) == posixFoldCase(name[n])) {
-      ++p;
-      ++n;
-    } else if (starPattern != std::string_view::npos) {
-      p = starPattern;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-// As on Windows, a final ".*" also matches a name without that extension, so "*.*"
-// matches every name.
-bool MatchesPattern(std::string_view pattern, std::string_view name) {
-  if (MatchesWildcards(pattern, name)) return true;
-  constexpr std::string_view anyExtension = ".*";
-  return pattern.size() >= anyExtension.size() &&
-         pattern.substr(pattern.size() - anyExtension.size()) == anyExtension &&
-         MatchesWildcards(pattern.substr(0, pattern.size() - anyExtension.size()), name);
-}
-
 int DotRank(const std::string& name) {
   if (name == ".") return 0;
   if (name == "..") return 1;
@@ -152,7 +108,7 @@ bool ListFolder(const NativePath& folder, std::string_view pattern,
     }
   }
   for (std::string& name : names) {
-    if (!MatchesPattern(pattern, name)) continue;
+    if (!posixMatchesPattern(pattern, name)) continue;
     if (name.find('\\') != std::string::npos) {
       ReportBackslashName(folder.path, name);
       NotifyPassedOver(name.c_str());

@@ -119,6 +119,13 @@ BOOL posixCloseReplacementStream(ReplacementFile* replacement);
 BOOL posixReplaceTarget(ReplacementFile* replacement);
 void posixReleaseReplacementFile(ReplacementFile* replacement);
 
+// posix_wildcards.cpp: Windows' matching of a search pattern's last component.
+// '*' matches any run of characters, '?' exactly one; letters match in any case.
+bool posixMatchesWildcards(std::string_view pattern, std::string_view name);
+// The same, and a final ".*" also matches a name without that extension, so "*.*"
+// matches every name.
+bool posixMatchesPattern(std::string_view pattern, std::string_view name);
+
 // posix_search.cpp: the directory search.
 HANDLE posixFindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL posixFindNextFile(HANDLE search, WIN32_FIND_DATAA* data);
