@@ -171,17 +171,22 @@ TEST_F(CopyFolderTreeTest, NonAsciiNamesAreCopied) {
   EXPECT_EQ(CopyFailureCount(), 0);
 }
 
-// The payload's own files named like temporary files survive, whatever the search order.
-TEST_F(CopyFolderTreeTest, PayloadFilesNamedLikeTemporaryFilesAreCopied) {
-  const std::string suffix = kTemporarySuffix;
-  Write("C:\\src\\f", "new f");
-  Write("C:\\src\\f" + suffix, "new f" + suffix);
-  Write("C:\\dst\\f", "old f");
-  Write("C:\\dst\\f" + suffix, "old f" + suffix);
+// The payload's own files named like replacement files are copied like any other, and
+// the target's stay unless the payload replaces them.
+TEST_F(CopyFolderTreeTest, PayloadFilesNamedLikeReplacementFilesAreCopied) {
+  const std::string prefix = platform::kReplacementNamePrefix;
+  for (const std::string& name : {std::string("f"), std::string("f.tci~"), prefix + "abc123"}) {
+    Write("C:\\src\\" + name, "new " + name);
+    Write("C:\\dst\\" + name, "old " + name);
+  }
+  Write("C:\\dst\\" + prefix + "users", "the user's own");
   CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
-  EXPECT_EQ(Read("C:\\dst\\f"), "new f");
-  EXPECT_EQ(Read("C:\\dst\\f" + suffix), "new f" + suffix);
-  EXPECT_EQ(NamesIn("C:\\dst").size(), 2u);
+  for (const std::string& name : {std::string("f"), std::string("f.tci~"), prefix + "abc123"}) {
+    EXPECT_EQ(Read("C:\\dst\\" + name), "new " + name);
+  }
+  EXPECT_EQ(Read("C:\\dst\\" + prefix + "users"), "the user's own");
+  EXPECT_EQ(NamesIn("C:\\dst").size(), 4u);
+  EXPECT_EQ(CopyFailureCount(), 0);
 }
 
 // A target folder blocked by a plain file is recorded once; each file meant for it fails
@@ -202,7 +207,7 @@ TEST_F(CopyFolderTreeTest, TargetFolderThatCannotBeCreatedIsRecorded) {
     EXPECT_EQ(failures[index].first, target);
     EXPECT_EQ(failures[index].second.rfind(start, 0), 0u) << failures[index].second;
   };
-  expectFailure(0, "C:\\dst\\sub", "the target folder cannot be created: File exists");
+  expectFailure(0, "C:\\dst\\sub", "a file stands where the folder goes");
   expectFailure(1, "C:\\dst\\sub\\f.txt", "the target cannot be created: ");
   expectFailure(2, "C:\\dst\\sub\\deeper", "the target folder cannot be created: ");
   expectFailure(3, "C:\\dst\\sub\\deeper\\g.txt", "the target cannot be created: ");
