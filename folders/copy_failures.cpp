@@ -6,6 +6,9 @@
 
 namespace {
 
+// The Win32 code for a process that has no file handle left.
+constexpr platform::DWORD kErrorTooManyOpenFiles = 4;
+
 int failureCount = 0;
 std::vector<std::string> firstFailures;
 
@@ -20,6 +23,8 @@ std::string SystemErrorText(platform::DWORD error) {
       return "access is denied";
     case platform::ERROR_NOT_ENOUGH_MEMORY:
       return "there is not enough memory";
+    case kErrorTooManyOpenFiles:
+      return "too many files are open";
     case platform::ERROR_WRITE_FAULT:
       return "the device cannot be written";
     case platform::ERROR_DISK_FULL:

@@ -15,7 +15,7 @@ constexpr char kReadOnlyFailure[] = "the target is read-only";
 constexpr char kNoBufferFailure[] = "there is no memory for the copy buffer";
 constexpr char kFolderAtTargetFailure[] = "a folder stands where the file goes";
 constexpr char kNotRegularFileFailure[] =
-    "the source is not a regular file (a FIFO, socket or device) and is not read";
+    "the source is not a regular file (a FIFO, socket or device)";
 
 bool IsSameFile(const char* source, const char* target) {
   platform::FileIdentity sourceIdentity;
