@@ -182,6 +182,16 @@ TEST_F(CopyFolderTreeTest, LinksInTheTargetAreNeverWrittenThrough) {
           {"C:\\dst\\sub", "the target folder is a link, which the copy does not enter"}}));
 }
 
+// The folder the user chose may itself be a link: the copy goes below it as anywhere else.
+TEST_F(CopyFolderTreeTest, ChosenFolderThatIsALinkIsCopiedInto) {
+  Write("C:\\src\\sub\\f.txt", "f");
+  const fs::path chosen = box_.MakeFolder("C:\\real");
+  fs::create_directory_symlink(chosen, box_.Native("C:\\chosen"));
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\chosen\\src");
+  EXPECT_EQ(fixtures::ReadWhole(chosen / "src" / "sub" / "f.txt"), "f");
+  EXPECT_EQ(CopyFailureCount(), 0);
+}
+
 // A FIFO would hold the copy for ever and a device be read without end: neither is opened
 // for reading, both are recorded, and the rest is copied.
 TEST_F(CopyFolderTreeTest, SpecialFilesAreRecordedNeverRead) {
