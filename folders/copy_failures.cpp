@@ -6,8 +6,37 @@
 
 namespace {
 
+// The Win32 code for a process that has no file handle left.
+constexpr platform::DWORD kErrorTooManyOpenFiles = 4;
+
 int failureCount = 0;
 std::vector<std::string> firstFailures;
+
+// A person's words for the Win32 error codes a failed rename or listing reports.
+std::string SystemErrorText(platform::DWORD error) {
+  switch (error) {
+    case platform::ERROR_FILE_NOT_FOUND:
+      return "the file is not found";
+    case platform::ERROR_PATH_NOT_FOUND:
+      return "the path is not found";
+    case platform::ERROR_ACCESS_DENIED:
+      return "access is denied";
+    case platform::ERROR_NOT_ENOUGH_MEMORY:
+      return "there is not enough memory";
+    case kErrorTooManyOpenFiles:
+      return "too many files are open";
+    case platform::ERROR_WRITE_FAULT:
+      return "the device cannot be written";
+    case platform::ERROR_DISK_FULL:
+      return "the disk is full";
+    case platform::ERROR_INVALID_NAME:
+      return "the name is not valid";
+    case platform::ERROR_FILENAME_EXCED_RANGE:
+      return "the name is too long";
+    default:
+      return "system error " + std::to_string(error);
+  }
+}
 
 }  // namespace
 
@@ -23,6 +52,10 @@ void RecordCopyFailure(const char* source, const char* target, const std::string
 
 std::string FailureWithReason(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
+}
+
+std::string FailureWithSystemError(const char* what, platform::DWORD error) {
+  return std::string(what) + ": " + SystemErrorText(error);
 }
 
 int CopyFailureCount() { return failureCount; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32_types.h"
+
 // How many first failures the record keeps by name.
 constexpr int kNamedCopyFailures = 5;
 
@@ -17,6 +19,8 @@ inline constexpr char kPathTooLongFailure[] = "the path is too long";
 
 // "<what>: <reason>", the reason being the system's text for the errno value `error`.
 std::string FailureWithReason(const char* what, int error);
+// "<what>: <reason>", the reason being a person's words for the Win32 error code `error`.
+std::string FailureWithSystemError(const char* what, platform::DWORD error);
 
 // The number of failures noted since the process started (or since ForgetCopyFailures).
 int CopyFailureCount();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "folders/copy_failures.h"
 #include "folders/copy_file.h"
+#include "folders/entry_kind.h"
 #include "folders/enumerator.h"
 #include "platform/system.h"
 #include "support/path.h"
@@ -15,13 +17,52 @@
 namespace {
 
 constexpr char kLinkedFolderFailure[] = "a linked folder is not copied";
+constexpr char kLinkedTargetFolderFailure[] =
+    "the target folder is a link, which the copy does not enter";
+constexpr char kFileAtTargetFolderFailure[] = "a file stands where the folder goes";
+constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
 constexpr char kBackslashNameFailure[] =
     "the name holds a backslash, which Windows reads as a separator";
+constexpr char kWildcardNameFailure[] =
+    "the name holds a wildcard (* or ?), which Windows reads as a pattern";
 
 // The entries the directory search passed over while one folder's files were listed.
-std::vector<std::string> passedOverNames;
+struct PassedOverEntry {
+  std::string name;
+  platform::PassedOverReason reason;
+};
+std::vector<PassedOverEntry> passedOverEntries;
 
-void NotePassedOver(const char* name) { passedOverNames.emplace_back(name); }
+void NotePassedOver(const char* name, platform::PassedOverReason reason) {
+  passedOverEntries.push_back({name, reason});
+}
+
+const char* PassedOverFailure(platform::PassedOverReason reason) {
+  return reason == platform::PassedOverReason::Backslash ? kBackslashNameFailure
+                                                         : kWildcardNameFailure;
+}
+
+// Letter case as the paths of the target compare names: ASCII letters fold.
+std::string FoldedName(std::string name) {
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
+}
+
+// The names the entries of one folder take in the target, so that two that differ only in
+// letter case, which a Windows path takes for one, do not land on the same target.
+class TakenNames {
+ public:
+  // Takes `name` and returns null, or returns the name taken before that it clashes with.
+  const std::string* Take(const std::string& name) {
+    const auto [at, taken] = byFoldedName_.emplace(FoldedName(name), name);
+    return taken ? nullptr : &at->second;
+  }
+
+ private:
+  std::map<std::string, std::string> byFoldedName_;
+};
 
 // The pattern that lists every entry of `folder`: the forward slash reaches the directory
 // search as it is. 0 when it would not fit in a Path.
@@ -61,87 +102,125 @@ bool IsDotEntry(const char* name) {
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-bool IsFolder(platform::DWORD attributes) {
-  return attributes != platform::INVALID_FILE_ATTRIBUTES &&
-         (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
+// A listing that ended without failing: the folder held no more entries, or none at all.
+bool ListingEndedWhole() {
+  const platform::DWORD error = platform::GetLastError();
+  return error == platform::ERROR_NO_MORE_FILES || error == platform::ERROR_FILE_NOT_FOUND;
 }
 
-// Whether the folder `name` at `path` is a link (a reparse point). The enumerator hands
-// out names only, so the entry is looked up once more; as `path` is a search pattern, a
-// name holding wildcards may match others first, and only the entry of that exact name
-// counts.
-bool IsLinkedFolder(const char* path, const char* name) {
-  platform::WIN32_FIND_DATAA entry;
-  const platform::HANDLE search = platform::FindFirstFileA(path, &entry);
-  if (search == platform::INVALID_HANDLE_VALUE) return false;
-  bool found = std::strcmp(entry.cFileName, name) == 0;
-  while (!found && platform::FindNextFileA(search, &entry)) {
-    found = std::strcmp(entry.cFileName, name) == 0;
-  }
-  platform::FindClose(search);
-  return found && (entry.dwFileAttributes & platform::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-// _mkdir's own result does not matter, as an existing folder is fine; only a target that
-// is no folder afterwards is recorded.
-void CreateTargetFolder(const char* source, const char* target) {
-  if (platform::_mkdir(target) == 0) return;
-  const int error = errno;
-  if (IsFolder(platform::GetFileAttributesA(target))) return;
+void RecordUnlistedFolder(const char* source, const char* target) {
   RecordCopyFailure(source, target,
-                    FailureWithReason("the target folder cannot be created", error));
+                    FailureWithSystemError(kUnlistedFolderFailure, platform::GetLastError()));
+}
+
+void RecordClash(const ChildPaths& child, const std::string& taken) {
+  RecordCopyFailure(child.source, child.target,
+                    "the name differs only in letter case from " + taken +
+                        ", which Windows takes for the same name");
+}
+
+// Creates `target`, or finds the folder there. A link there is recorded and false returned:
+// the copy does not enter it. Anything else that is no folder afterwards is recorded, and
+// the copy goes on (its files then fail one by one).
+bool EnterTargetFolder(const char* source, const char* target) {
+  if (platform::_mkdir(target) == 0) return true;
+  const int error = errno;
+  const platform::DWORD attributes = platform::GetFileAttributesA(target);
+  if (IsLinkedFolderEntry(attributes)) {
+    RecordCopyFailure(source, target, kLinkedTargetFolderFailure);
+    return false;
+  }
+  if (IsFolderEntry(attributes)) return true;
+  RecordCopyFailure(source, target,
+                    attributes != platform::INVALID_FILE_ATTRIBUTES
+                        ? std::string(kFileAtTargetFolderFailure)
+                        : FailureWithReason("the target folder cannot be created", error));
+  return true;
+}
+
+void ShowCopying(platform::HWND statusLine, const char* source) {
+  if (statusLine != nullptr) {
+    platform::SetWindowTextA(statusLine, (std::string("Copying:\n") + source).c_str());
+  }
+}
+
+// CopyFolderFiles, each name taken in `taken` first; false when the folder cannot be
+// listed (recorded), which leaves nothing more to copy from it.
+bool CopyFiles(platform::HWND statusLine, const char* source, const char* target,
+               TakenNames& taken) {
+  ShowCopying(statusLine, source);
+  Path pattern;
+  if (!FormatSearchPattern(pattern, source)) {
+    RecordCopyFailure(source, target, kPathTooLongFailure);
+    return false;
+  }
+  // This listing sees every entry of the folder, so what it cannot list is reported here,
+  // once; an entry the search passes over would otherwise be missing without a word.
+  passedOverEntries.clear();
+  const platform::PassedOverHandler kept = platform::SetPassedOverHandler(NotePassedOver);
+  for (const char* name = NextFileName(pattern); name[0] != '\0'; name = NextFileName(pattern)) {
+    if (IsDotEntry(name)) continue;
+    ChildPaths child;
+    if (!ComposeChildPaths(child, source, target, name)) continue;
+    if (const std::string* clash = taken.Take(name)) {
+      RecordClash(child, *clash);
+    } else {
+      CopyOneFile(child.source, child.target);
+    }
+  }
+  const bool listed = ListingEndedWhole();
+  platform::SetPassedOverHandler(kept);
+  if (!listed) RecordUnlistedFolder(source, target);
+  for (const PassedOverEntry& entry : passedOverEntries) {
+    const std::string sourceEntry = std::string(source) + "\\" + entry.name;
+    const std::string targetEntry = std::string(target) + "\\" + entry.name;
+    RecordCopyFailure(sourceEntry.c_str(), targetEntry.c_str(), PassedOverFailure(entry.reason));
+  }
+  return listed;
 }
 
 }  // namespace
 
 void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* target) {
-  if (statusLine != nullptr) {
-    platform::SetWindowTextA(statusLine, (std::string("Copying:\n") + source).c_str());
-  }
-  Path pattern;
-  if (!FormatSearchPattern(pattern, source)) {
-    RecordCopyFailure(source, target, kPathTooLongFailure);
-    return;
-  }
-  // This listing sees every entry of the folder, so what it cannot list is reported here,
-  // once; an entry the search passes over would otherwise be missing without a word.
-  passedOverNames.clear();
-  const platform::PassedOverHandler kept = platform::SetPassedOverHandler(NotePassedOver);
-  for (const char* name = NextFileName(pattern); name[0] != '\0'; name = NextFileName(pattern)) {
-    if (IsDotEntry(name)) continue;
-    ChildPaths child;
-    if (ComposeChildPaths(child, source, target, name)) CopyOneFile(child.source, child.target);
-  }
-  platform::SetPassedOverHandler(kept);
-  for (const std::string& name : passedOverNames) {
-    const std::string sourceEntry = std::string(source) + "\\" + name;
-    const std::string targetEntry = std::string(target) + "\\" + name;
-    RecordCopyFailure(sourceEntry.c_str(), targetEntry.c_str(), kBackslashNameFailure);
-  }
+  TakenNames taken;
+  CopyFiles(statusLine, source, target, taken);
 }
 
 void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target) {
   if (platform::_access(source, 0) != 0) return;
-  CreateTargetFolder(source, target);
-  CopyFolderFiles(statusLine, source, target);
+  // The one place where links in the source are refused: at the top of a payload folder
+  // and at every sub-folder alike.
+  const platform::DWORD attributes = platform::GetFileAttributesA(source);
+  if (IsLinkedFolderEntry(attributes)) {
+    RecordCopyFailure(source, target, kLinkedFolderFailure);
+    return;
+  }
+  if (!EnterTargetFolder(source, target)) return;
+  // A plain file gives an empty folder: there is nothing to list.
+  if (!IsFolderEntry(attributes)) {
+    ShowCopying(statusLine, source);
+    return;
+  }
+  TakenNames taken;
+  if (!CopyFiles(statusLine, source, target, taken)) return;
 
-  // CopyFolderFiles has recorded a pattern that does not fit; it is this same pattern.
   Path pattern;
-  if (!FormatSearchPattern(pattern, source)) return;
+  FormatSearchPattern(pattern, source);
   // Drained before any descent: the enumerator has one cursor for the whole process.
   std::vector<std::string> folderNames;
   for (const char* name = NextFolderName(pattern); name[0] != '\0';
        name = NextFolderName(pattern)) {
     if (!IsDotEntry(name)) folderNames.emplace_back(name);
   }
+  if (!ListingEndedWhole()) RecordUnlistedFolder(source, target);
 
   for (const std::string& name : folderNames) {
     ChildPaths child;
     if (!ComposeChildPaths(child, source, target, name.c_str())) continue;
-    if (IsLinkedFolder(child.source, name.c_str())) {
-      RecordCopyFailure(child.source, child.target, kLinkedFolderFailure);
-      continue;
+    if (const std::string* clash = taken.Take(name)) {
+      RecordClash(child, *clash);
+    } else {
+      CopyFolderTree(statusLine, child.source, child.target);
     }
-    CopyFolderTree(statusLine, child.source, child.target);
   }
 }

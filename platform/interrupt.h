@@ -9,7 +9,8 @@ namespace platform {
 
 // Remembers `path` (native, as the backend's system calls take it) as the file to remove
 // should the process be interrupted from now on, in place of any path remembered before.
-// Called before the name is given, so that it never stands unremembered.
+// Called once the file bears that name, never before: a name that another file took in
+// between is never removed.
 void RememberTemporaryFile(const char* path);
 
 // Forgets the remembered path: the name has been renamed over its target, or removed.

@@ -1,5 +1,6 @@
 // POSIX backend: calls on one file or folder (attributes, rename, delete, identity,
 // existence, folder creation, opening a stream), with Windows paths and Windows' answers.
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -13,12 +14,11 @@ namespace {
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // Windows refuses to replace, delete or write a read-only file; here that is a file that
-// nobody may write, whoever runs the program.
+// nobody may write, whoever runs the program. A link is none: replacing or removing it
+// leaves what it leads to alone, and nothing is written through it.
 bool IsReadOnlyFile(const NativePath& native) {
-  if (!native.exists) return false;
-  struct stat target = native.status;
-  if (S_ISLNK(target.st_mode) && stat(native.path.c_str(), &target) != 0) return false;
-  return S_ISREG(target.st_mode) && (target.st_mode & kWriteBits) == 0;
+  return native.exists && S_ISREG(native.status.st_mode) &&
+         (native.status.st_mode & kWriteBits) == 0;
 }
 
 bool IsFolder(const NativePath& native) { return native.exists && S_ISDIR(native.status.st_mode); }
@@ -67,6 +67,80 @@ bool OpensForWriting(const char* mode) {
     if (*c == 'w' || *c == 'a' || *c == '+') return true;
   }
   return false;
+}
+
+// The open flags of an fopen mode ("r", "w" or "a", then "b", "+", "x" or "e" in any
+// order); -1 for a mode fopen would not take.
+int OpenFlagsOf(const char* mode) {
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r':
+      flags = O_RDONLY;
+      break;
+    case 'w':
+      flags = O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    default:
+      return -1;
+  }
+  for (const char* c = mode + 1; *c != '\0'; ++c) {
+    if (*c == '+') flags = (flags & ~O_ACCMODE) | O_RDWR;
+    if (*c == 'x') flags |= O_EXCL;
+    if (*c == 'e') flags |= O_CLOEXEC;
+  }
+  return flags;
+}
+
+// Only a regular file is opened for reading, so that nothing waits on a FIFO or reads a
+// device without end: the type is looked at before the open, and again on the descriptor
+// opened without waiting, in case the entry was swapped in between. A folder fails as it
+// does on Windows. A descriptor ready for blocking reads, or -1 with errno set.
+int OpenRegularForReading(const std::string& path, int flags) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return FailForLibrary();
+  if (S_ISDIR(status.st_mode)) {
+    errno = EACCES;
+    return -1;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    errno = kNotRegularFileErrno;
+    return -1;
+  }
+  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FailForLibrary();
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EACCES;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = kNotRegularFileErrno;
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// A file opened for writing is never reached through a link of its own: a link there is
+// refused (ELOOP), so nothing is written where it leads. A folder fails as on Windows.
+int OpenForWriting(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return FailForLibrary();
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -166,29 +240,28 @@ int posixMakeFolder(const char* path) {
   return mkdir(native.path.c_str(), 0777) == 0 ? 0 : FailForLibrary();
 }
 
-// Streams are binary: the C library of this system translates nothing. A folder cannot
-// be opened as a file, as on Windows.
+// Streams are binary: the C library of this system translates nothing.
 std::FILE* posixOpenFile(const char* path, const char* mode) {
   NativePath native;
-  if (mode == nullptr) {
+  const int flags = mode != nullptr ? OpenFlagsOf(mode) : -1;
+  if (flags < 0) {
     errno = EINVAL;
     return nullptr;
   }
   if (!TranslateForLibrary(path, native)) return nullptr;
-  if (OpensForWriting(mode) && IsReadOnlyFile(native)) {
+  const bool writing = OpensForWriting(mode);
+  if (writing && IsReadOnlyFile(native)) {
     errno = EACCES;
     return nullptr;
   }
-  std::FILE* stream = std::fopen(native.path.c_str(), mode);
+  const int fd =
+      writing ? OpenForWriting(native.path, flags) : OpenRegularForReading(native.path, flags);
+  if (fd < 0) return nullptr;
+  std::FILE* const stream = fdopen(fd, mode);
   if (stream == nullptr) {
-    FailForLibrary();
-    return nullptr;
-  }
-  struct stat status {};
-  if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-    std::fclose(stream);
-    errno = EACCES;
-    return nullptr;
+    const int error = errno;
+    close(fd);
+    errno = error;
   }
   return stream;
 }

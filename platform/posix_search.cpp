@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/posix_system.h"
@@ -56,15 +57,23 @@ bool ListedBefore(const FoundEntry& a, const FoundEntry& b) {
   return order != 0 ? order < 0 : a.name < b.name;
 }
 
-// A name holding a backslash would be read as two components; it is passed over, and
-// said so once for each path.
-void ReportBackslashName(const std::string& folder, const std::string& name) {
+// Why no Windows path can name `name`, if that is so: a backslash would be read as a
+// separator, '*' and '?' as a pattern.
+std::optional<PassedOverReason> UnnameableReason(std::string_view name) {
+  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
+  if (HoldsWildcard(name)) return PassedOverReason::Wildcard;
+  return std::nullopt;
+}
+
+// An entry no Windows path can name is passed over, and said so once for each path.
+void ReportPassedOver(const std::string& folder, const std::string& name, PassedOverReason reason) {
   static std::set<std::string> reported;
   const std::string path = folder + "/" + name;
   if (reported.insert(path).second) {
-    std::fprintf(stderr, "tolvanConfigInstaller: passed over %s: its name holds a backslash\n",
-                 path.c_str());
+    std::fprintf(stderr, "tolvanConfigInstaller: passed over %s: its name holds %s\n", path.c_str(),
+                 reason == PassedOverReason::Backslash ? "a backslash" : "a wildcard (* or ?)");
   }
+  NotifyPassedOver(name.c_str(), reason);
 }
 
 // A folder on another file system than the folder holding it is a mount point; it
@@ -109,9 +118,8 @@ bool ListFolder(const NativePath& folder, std::string_view pattern,
   }
   for (std::string& name : names) {
     if (!posixMatchesPattern(pattern, name)) continue;
-    if (name.find('\\') != std::string::npos) {
-      ReportBackslashName(folder.path, name);
-      NotifyPassedOver(name.c_str());
+    if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
+      ReportPassedOver(folder.path, name, *reason);
       continue;
     }
     DWORD attributes = 0;

@@ -113,7 +113,7 @@ std::FILE* posixOpenFile(const char* path, const char* mode);
 void posixMarkStreamFailed(std::FILE* stream);
 
 // posix_replacement.cpp: files that replace a target whole.
-ReplacementFile* posixCreateReplacementFile(const char* target, const char* temporary, bool named);
+ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* source, bool named);
 std::FILE* posixReplacementStream(ReplacementFile* replacement);
 BOOL posixCloseReplacementStream(ReplacementFile* replacement);
 BOOL posixReplaceTarget(ReplacementFile* replacement);

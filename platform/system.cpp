@@ -36,8 +36,8 @@ PassedOverHandler SetPassedOverHandler(PassedOverHandler handler) {
   return replaced;
 }
 
-void NotifyPassedOver(const char* name) {
-  if (passedOverHandler != nullptr) passedOverHandler(name);
+void NotifyPassedOver(const char* name, PassedOverReason reason) {
+  if (passedOverHandler != nullptr) passedOverHandler(name, reason);
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
@@ -181,12 +181,12 @@ bool namedReplacementsForced = false;
 
 }  // namespace
 
-ReplacementFile* CreateReplacementFile(const char* target, const char* temporary) {
+ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source) {
   if (const int error = faults::Check(Operation::FileOpen)) {
     errno = error;
     return nullptr;
   }
-  return Backend().createReplacementFile(target, temporary, namedReplacementsForced);
+  return Backend().createReplacementFile(target, source, namedReplacementsForced);
 }
 
 std::FILE* ReplacementStream(ReplacementFile* replacement) {

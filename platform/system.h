@@ -3,6 +3,7 @@
 // backend of the build: POSIX (Windows as Wine presents it) or Win32.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,10 +22,15 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
-// Told of each entry the directory search passes over because its name holds a
-// backslash, which a Windows path would read as a separator; the backend also says so on
-// stderr. Null tells no one. Returns the handler it replaces.
-using PassedOverHandler = void (*)(const char* name);
+// Why the directory search passes over an entry whose name no Windows path can name.
+enum class PassedOverReason {
+  Backslash,  // a Windows path would read it as a separator
+  Wildcard,   // '*' or '?': a Windows path would read it as a pattern
+};
+
+// Told of each entry the directory search passes over, and why; the backend also says so
+// on stderr. Null tells no one. Returns the handler it replaces.
+using PassedOverHandler = void (*)(const char* name, PassedOverReason reason);
 PassedOverHandler SetPassedOverHandler(PassedOverHandler handler);
 
 // Called before each FindFirstFileA, fread and fwrite: the steps of a long scan or copy, so
@@ -92,9 +98,16 @@ struct FileIdentity {
 };
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
 
+// The errno value of fopen for reading what is no regular file (a FIFO, socket or device),
+// which is refused without being read, so that nothing waits on it or reads it without end.
+constexpr int kNotRegularFileErrno = ENXIO;
+
 // The run-time library's calls, with Windows paths. errno tells why one failed.
 int _access(const char* path, int mode);
 int _mkdir(const char* path);
+// Opening for reading follows links and opens regular files only (kNotRegularFileErrno
+// otherwise); opening for writing never goes through a link of the file's own (ELOOP). A
+// folder cannot be opened (EACCES), as on Windows.
 std::FILE* fopen(const char* path, const char* mode);
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
@@ -102,22 +115,32 @@ int fclose(std::FILE* stream);
 
 // A file that replaces a target whole: its content is written through a stream, and it
 // takes the target's place only when committed; until then, and whenever it fails, the
-// target stays as it was and the replacement leaves no file of its own. When it bears a
-// name (`temporary`, a path in the target's folder), a file there is taken for one that a
-// killed process left behind and replaced. The backends differ only in that naming:
-// - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given the temporary name
-//   at the commit and at once renamed over the target: only between those two calls does
-//   it bear a name, so a process killed at any other time leaves nothing behind. On a
-//   file system without unnamed files it is named from its creation on, and the name is
-//   removed should the process be ended by SIGINT, SIGTERM or SIGHUP (interrupt.h).
+// target stays as it was and the replacement leaves no file of its own. While it bears a
+// name, that is one of the backend's choosing in the target's folder, beginning with
+// kReplacementNamePrefix, that no entry had: the file is created under it exclusively, so
+// nothing that stands in the folder is ever replaced or removed but the target itself. A
+// target that is a link is replaced by the file, never written through. The backends
+// differ in that naming:
+// - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given its name at the commit
+//   and at once renamed over the target: only between those two calls does it bear a name,
+//   so a process killed at any other time leaves nothing behind. On a file system without
+//   unnamed files it is named from its creation on, and the name is removed should the
+//   process be ended by SIGINT, SIGTERM or SIGHUP (interrupt.h). Every step works in the
+//   folder opened once, which is not entered through a link of its own.
 // - Win32: named from its creation on, removed on a console control event, and moved
 //   over the target with MoveFileExA(MOVEFILE_REPLACE_EXISTING) at the commit.
 // One replacement file at a time is covered by that removal.
 struct ReplacementFile;
 
-// Makes the replacement of `target`. Null with errno set when it cannot be made: the
-// folder is missing or cannot be written, or a folder stands at `temporary` (EACCES).
-ReplacementFile* CreateReplacementFile(const char* target, const char* temporary);
+// How the name a replacement file bears begins.
+inline constexpr char kReplacementNamePrefix[] = ".tci~";
+
+// Makes the replacement of `target`. On POSIX its permission bits are those of the file the
+// stream `source` reads, without the set-id and sticky bits and always writable by its
+// owner (a copy is never read-only, as on Windows), narrowed by the umask; those of any new
+// file when `source` is null. Null with errno set when it cannot be made: the folder is
+// missing, cannot be written or is a link, or a folder stands at `target` (EACCES).
+ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source);
 
 // The binary stream the content is written through, with fwrite. It belongs to the
 // replacement: the commit or the abandonment closes it.

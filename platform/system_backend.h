@@ -12,7 +12,7 @@
 namespace platform {
 
 // Called by a backend's directory search for each name it passes over.
-void NotifyPassedOver(const char* name);
+void NotifyPassedOver(const char* name, PassedOverReason reason);
 
 // Each entry keeps the contract of the system.h function of the same name.
 struct SystemBackend {
@@ -61,7 +61,7 @@ struct SystemBackend {
 
   // The steps of a replacement file, which system.cpp runs in order behind the fault seam.
   // `named` asks for a file named from its creation on, as where there are no unnamed ones.
-  ReplacementFile* (*createReplacementFile)(const char* target, const char* temporary, bool named);
+  ReplacementFile* (*createReplacementFile)(const char* target, std::FILE* source, bool named);
   std::FILE* (*replacementStream)(ReplacementFile* replacement);
   // Writes out and closes the stream, keeping the file; FALSE with errno set when the
   // stream had failed or cannot be written out or closed.

@@ -90,55 +90,58 @@ TEST_F(CopyOneFileTest, MissingSourceIsRecordedAndCreatesNothing) {
                                       "the source cannot be opened: No such file or directory"}}));
 }
 
-// A temporary file left by a killed process has the name the next copy of its file uses.
-TEST_F(CopyOneFileTest, LeftoverTemporaryFileIsReplaced) {
+// Nothing in the target's folder but the target itself is ever replaced or removed: not a
+// file named as the replacement file was once named after its target, nor one that bears
+// the prefix of the names it takes now, nor a folder of that form.
+TEST_F(CopyOneFileTest, EntriesNamedLikeReplacementFilesAreLeftAlone) {
   Write("C:\\src\\f.txt", "new");
   Write("C:\\dst\\f.txt", "old");
-  Write(std::string("C:\\dst\\f.txt") + kTemporarySuffix, "half-written");
-  ASSERT_EQ(CopyOneFile("C:\\src\\f.txt", "C:\\dst\\f.txt"), 1);
-  EXPECT_EQ(Read("C:\\dst\\f.txt"), "new");
-  EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
+  const std::string prefix = platform::kReplacementNamePrefix;
+  const std::vector<std::string> usersFiles = {"f.txt.tci~", "f.txt.tci~.tci~", prefix,
+                                               prefix + "000000", prefix + "zzzzzz"};
+  for (const std::string& name : usersFiles) Write("C:\\dst\\" + name, "the user's " + name);
+  box_.MakeFolder("C:\\dst\\" + prefix + "folder");
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    platform::ForceNamedReplacementFiles(named ? platform::TRUE : platform::FALSE);
+    ASSERT_EQ(CopyOneFile("C:\\src\\f.txt", "C:\\dst\\f.txt"), 1);
+    platform::ForceNamedReplacementFiles(platform::FALSE);
+    EXPECT_EQ(Read("C:\\dst\\f.txt"), "new");
+    for (const std::string& name : usersFiles) {
+      EXPECT_EQ(Read("C:\\dst\\" + name), "the user's " + name);
+    }
+    EXPECT_TRUE(fs::is_directory(box_.Native("C:\\dst\\" + prefix + "folder")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(box_.Native("C:\\dst")), {}),
+              static_cast<long>(usersFiles.size() + 2));
+  }
 }
 
-// A payload that holds a file named like another's temporary file keeps it: the
-// temporary name steps past every name of that form the source folder holds.
-TEST_F(CopyOneFileTest, TemporaryNameNeverNamesAPayloadFile) {
-  const std::string suffix = kTemporarySuffix;
-  Write("C:\\src\\f", "new f");
-  Write("C:\\src\\f" + suffix, "payload 1");
-  box_.MakeFolder("C:\\src\\f" + suffix + suffix);
-  Write("C:\\dst\\f" + suffix, "payload 1");
-  box_.MakeFolder("C:\\dst\\f" + suffix + suffix);
-  ASSERT_EQ(CopyOneFile("C:\\src\\f", "C:\\dst\\f"), 1);
-  EXPECT_EQ(Read("C:\\dst\\f"), "new f");
-  EXPECT_EQ(Read("C:\\dst\\f" + suffix), "payload 1");
-  EXPECT_TRUE(fs::is_directory(box_.Native("C:\\dst\\f" + suffix + suffix)));
-  EXPECT_FALSE(Exists("C:\\dst\\f" + suffix + suffix + suffix));
-}
-
-// The temporary path is the target's and the suffix: a target that leaves no room for it
-// is recorded, and nothing is written under a cut name.
-TEST_F(CopyOneFileTest, TemporaryPathThatDoesNotFitIsRecorded) {
+// The copy composes no temporary path of its own, so every target that fits in a Path is
+// copied, up to 259 characters and a last component of 255 bytes, the most a name may
+// have on Linux.
+TEST_F(CopyOneFileTest, EveryTargetThatFitsInAPathIsCopied) {
   Write("C:\\src\\f.txt", "new");
-  const std::size_t room = platform::MAX_PATH - 1 - (sizeof kTemporarySuffix - 1);
   struct Case {
-    std::size_t targetLength;
+    std::string target;
     int copied;
-  } const cases[] = {{room - 1, 1}, {room, 1}, {room + 1, 0}, {platform::MAX_PATH - 1, 0}};
+  };
+  std::vector<Case> cases;
+  for (std::size_t length = 253; length <= platform::MAX_PATH; ++length) {
+    cases.push_back({testing_support::PathOfLength(length - 6, 'd') + "\\f.txt",
+                     length < platform::MAX_PATH ? 1 : 0});
+  }
+  cases.push_back({"C:\\" + std::string(255, 'n'), 1});
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.targetLength);
-    const std::string folder = testing_support::PathOfLength(c.targetLength - 6, 'd');
-    const std::string target = folder + "\\f.txt";
-    ASSERT_EQ(target.size(), c.targetLength);
-    box_.MakeFolder(folder);
+    SCOPED_TRACE(c.target.size());
+    box_.MakeFolder(c.target.substr(0, c.target.rfind('\\')));
     ForgetCopyFailures();
-    EXPECT_EQ(CopyOneFile("C:\\src\\f.txt", target.c_str()), c.copied);
-    EXPECT_EQ(Exists(target), c.copied == 1);
+    EXPECT_EQ(CopyOneFile("C:\\src\\f.txt", c.target.c_str()), c.copied);
+    EXPECT_EQ(Exists(c.target), c.copied == 1);
     EXPECT_EQ(CopyFailureCount(), 1 - c.copied);
     fs::remove_all(box_.Native("C:\\" + std::string(100, 'd')));
   }
-  EXPECT_EQ(Failures().size(), 2u);
-  EXPECT_EQ(Failures().back().second, "the path is too long");
+  EXPECT_EQ(Failures().size(), 1u);
+  EXPECT_EQ(Failures().back().second, "the target cannot be created: File name too long");
   EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
 }
 

@@ -15,6 +15,7 @@
 #include "folders/copy_failures.h"
 #include "folders/copy_file.h"
 #include "platform/faults.h"
+#include "platform/system.h"
 #include "platform/transcript.h"
 #include "platform/window.h"
 #include "res/resource.h"
@@ -30,6 +31,11 @@ using Event = fixtures::TranscriptEvent;
 
 // Copy-failed events as (target, error) pairs.
 using FailureList = std::vector<std::pair<std::string, std::string>>;
+
+// Whether `name` is of the form a replacement file's name takes.
+inline bool IsReplacementName(const std::string& name) {
+  return name.rfind(platform::kReplacementNamePrefix, 0) == 0;
+}
 
 // Every test starts with an empty failure record and no armed fault, and records the
 // transcript into a file of its own.
@@ -96,8 +102,7 @@ class CopyTest : public ::testing::Test {
     std::error_code ignored;
     for (auto it = fs::recursive_directory_iterator(folder, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-      const std::string name = it->path().filename().string();
-      if (name.find(kTemporarySuffix) != std::string::npos) left.push_back(it->path().string());
+      if (IsReplacementName(it->path().filename().string())) left.push_back(it->path().string());
     }
     return left;
   }

@@ -1,15 +1,13 @@
 // A copy ended by a signal: the old target stays whole and nothing is left beside it. An
 // unnamed replacement leaves nothing whatever ends the process, SIGKILL included; a named
 // one (forced here, as on a file system without unnamed files) is removed by the
-// interrupts a process can catch. The child process copies from a named pipe, so it is
-// held in the middle of the copy, the first block written into the replacement, for as
-// long as the test keeps the pipe open; the test sees that block arrive through inotify
-// (the folder of an unnamed file reports its writes too), then sends the signal.
+// interrupts a process can catch. The child process is held in the middle of the copy,
+// the first block written into the replacement, by the busy hook that runs before each
+// read and write; it says so through a pipe, and the test then sends the signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,6 +102,24 @@ int CopyBigFile() {
   return CopyOneFile("C:\\src\\big.bin", "C:\\dst\\big.bin") == 1 ? kCopied : kNotCopied;
 }
 
+// The pipe through which a held child says that it is held; set before each fork.
+int heldWriter = -1;
+
+// The busy hook's third call comes before the second read: the first block has been
+// written. The child says so and waits there until a signal ends it.
+void HoldAfterTheFirstBlock() {
+  static int calls = 0;
+  if (++calls < 3) return;
+  const char held = 1;
+  if (write(heldWriter, &held, 1) != 1) _exit(kNotCopied);
+  for (;;) pause();
+}
+
+int CopyHeldInTheMiddle() {
+  platform::SetBusyHook(HoldAfterTheFirstBlock);
+  return CopyBigFile();
+}
+
 // Replacement files named from their creation on, or not, for the lifetime of the object
 // and in every child forked meanwhile.
 class NamedReplacements {
@@ -132,12 +148,8 @@ class CopyInterruptTest : public CopyTest {
 };
 
 TEST_F(CopyInterruptTest, EndedCopyLeavesTheOldFileAndNothingElse) {
-  const fs::path source = box_.MakeFolder("C:\\src") / "big.bin";
-  ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+  Write("C:\\src\\big.bin", RandomBytes(2 * kCopyBlockBytes + 1, 5));
   const std::vector<std::string> oldOnly = {"big.bin"};
-  const std::vector<std::string> oldAndNamed = {"big.bin",
-                                                std::string("big.bin") + kTemporarySuffix};
-  const std::string block = RandomBytes(kCopyBlockBytes, 5);
 
   struct Case {
     bool named;
@@ -149,33 +161,22 @@ TEST_F(CopyInterruptTest, EndedCopyLeavesTheOldFileAndNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.named ? "named, " : "unnamed, ") << strsignal(c.signal));
     const NamedReplacements named(c.named);
-    Descriptor watch(inotify_init1(IN_NONBLOCK));
-    ASSERT_GE(watch.Get(), 0);
-    ASSERT_GE(inotify_add_watch(watch.Get(), box_.Native("C:\\dst").c_str(), IN_MODIFY), 0);
-    // Read and write, so that opening never waits for the child; the child's read waits
-    // for the rest of the file as long as this stays open.
-    Descriptor writer(open(source.c_str(), O_RDWR | O_NONBLOCK));
-    ASSERT_GE(writer.Get(), 0);
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const Descriptor heldReader(held[0]);
+    const Descriptor heldWriterKept(held[1]);
+    heldWriter = held[1];
 
-    Child child(CopyBigFile);
-    for (std::size_t written = 0; written < block.size();) {
-      ASSERT_TRUE(child.WaitFor(writer.Get(), POLLOUT)) << "the copy ended early";
-      const ssize_t length = write(writer.Get(), block.data() + written, block.size() - written);
-      if (length > 0) written += static_cast<std::size_t>(length);
+    Child child(CopyHeldInTheMiddle);
+    ASSERT_TRUE(child.WaitFor(heldReader.Get(), POLLIN)) << "the copy ended early";
+    const std::vector<std::string> during = TargetFolderNames();
+    if (c.named) {
+      ASSERT_EQ(during.size(), 2u) << testing::PrintToString(during);
+      EXPECT_TRUE(copy_testing::IsReplacementName(during[0])) << during[0];
+      EXPECT_EQ(during[1], "big.bin");
+    } else {
+      EXPECT_EQ(during, oldOnly);
     }
-    // The child writes the full block it has read into the replacement, then waits; the
-    // old target is not written, so any file of the folder that is written is that one.
-    for (bool blockWritten = false; !blockWritten;) {
-      ASSERT_TRUE(child.WaitFor(watch.Get(), POLLIN)) << "the copy ended early";
-      alignas(inotify_event) char events[4096];
-      const ssize_t length = read(watch.Get(), events, sizeof events);
-      for (ssize_t at = 0; at < length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len > 0) blockWritten = true;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    EXPECT_EQ(TargetFolderNames(), c.named ? oldAndNamed : oldOnly);
     ASSERT_EQ(kill(child.Pid(), c.signal), 0);
     const int status = child.Wait();
 

@@ -29,8 +29,6 @@ using fixtures::ReadWhole;
 using Names = std::vector<std::string>;
 
 constexpr char kTarget[] = "C:\\Dir\\target.txt";
-constexpr char kTemporary[] = "C:\\Dir\\target.txt.tci~";
-constexpr char kTemporaryName[] = "target.txt.tci~";
 
 // Whether `folder` can hold unnamed files.
 bool HoldsUnnamedFiles(const fs::path& folder) {
@@ -104,7 +102,7 @@ TEST_P(Replacement, CommitPutsTheWholeContentInTheTargetsPlace) {
     SCOPED_TRACE(c.name);
     fs::remove(sandbox_.Native(kTarget));
     if (c.oldTarget) WriteOld();
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, kTemporary);
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
     ASSERT_NE(replacement, nullptr) << std::strerror(errno);
     ASSERT_TRUE(WriteContent(replacement, content));
     EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
@@ -120,7 +118,7 @@ TEST_P(Replacement, ReplacedTargetHasTheModeOfANewFile) {
   ASSERT_EQ(stat((folder_ / "reference").c_str(), &reference), 0);
   WriteOld();
   fs::permissions(sandbox_.Native(kTarget), fs::perms::owner_read | fs::perms::owner_write);
-  ReplacementFile* const replacement = CreateReplacementFile(kTarget, kTemporary);
+  ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
   ASSERT_NE(replacement, nullptr);
   ASSERT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
   struct stat replaced {};
@@ -128,13 +126,55 @@ TEST_P(Replacement, ReplacedTargetHasTheModeOfANewFile) {
   EXPECT_EQ(replaced.st_mode, reference.st_mode);
 }
 
-// Unnamed, nothing new shows in the folder until the commit; named, only the temporary.
+// Permission bits come from the source, never wider and never with the set-id or sticky
+// bits; the owner may always write the copy, so that it is never read-only. The umask
+// narrows them as it does for any new file.
+TEST_P(Replacement, PermissionBitsComeFromTheSource) {
+  struct Case {
+    const char* name;
+    mode_t source;
+    mode_t umask;
+    mode_t replaced;
+  } const cases[] = {
+      {"private", 0600, 0, 0600},       {"group may read", 0640, 0, 0640},
+      {"script", 0755, 0, 0755},        {"set-user-id", 04755, 0, 0755},
+      {"set-group-id", 02750, 0, 0750}, {"sticky", 01777, 0, 0777},
+      {"read-only", 0444, 0, 0644},     {"narrowed by the umask", 0777, 027, 0750},
+  };
+  const fs::path source = sandbox_.WriteFile("C:\\Source\\f", "source");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(chmod(source.c_str(), c.source), 0);
+    std::FILE* const in = platform::fopen("C:\\Source\\f", "rb");
+    ASSERT_NE(in, nullptr);
+    const mode_t kept = umask(c.umask);
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, in);
+    umask(kept);
+    platform::fclose(in);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
+    struct stat replaced {};
+    ASSERT_EQ(lstat(sandbox_.Native(kTarget).c_str(), &replaced), 0);
+    EXPECT_EQ(replaced.st_mode & 07777, c.replaced) << std::oct << (replaced.st_mode & 07777);
+  }
+}
+
+// Unnamed, nothing new shows in the folder until the commit; named, only the replacement,
+// under a name of its own.
 TEST_P(Replacement, OnlyTheNamedWayShowsAFileBeforeTheCommit) {
   WriteOld();
-  ReplacementFile* const replacement = CreateReplacementFile(kTarget, kTemporary);
+  ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
   ASSERT_NE(replacement, nullptr);
   ASSERT_TRUE(WriteContent(replacement, "new"));
-  EXPECT_EQ(Listed(), Named() ? (Names{"target.txt", kTemporaryName}) : Names{"target.txt"});
+  const Names during = Listed();
+  if (Named()) {
+    ASSERT_EQ(during.size(), 2u) << testing::PrintToString(during);
+    EXPECT_EQ(during[0].rfind(kReplacementNamePrefix, 0), 0u) << during[0];
+    EXPECT_LT(during[0].size(), sizeof kReplacementNamePrefix + 8);
+    EXPECT_EQ(during[1], "target.txt");
+  } else {
+    EXPECT_EQ(during, Names{"target.txt"});
+  }
   EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
   EXPECT_EQ(Listed(), Names{"target.txt"});
 }
@@ -144,7 +184,7 @@ TEST_P(Replacement, AbandonLeavesTheTargetAsItWas) {
     SCOPED_TRACE(oldTarget ? "over an old target" : "where there is none");
     fs::remove(sandbox_.Native(kTarget));
     if (oldTarget) WriteOld();
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, kTemporary);
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
     ASSERT_NE(replacement, nullptr);
     ASSERT_TRUE(WriteContent(replacement, std::string(300000, 'n')));
     AbandonReplacementFile(replacement);
@@ -178,7 +218,7 @@ TEST_P(Replacement, EachFailingStepLeavesTheTargetAndNothingElse) {
     SCOPED_TRACE(c.name);
     faults::Arm(c.operation, 1, c.error);
     errno = 0;
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, kTemporary);
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
     if (!c.created) {
       EXPECT_EQ(replacement, nullptr);
       EXPECT_EQ(errno, c.error);
@@ -202,7 +242,9 @@ TEST_P(Replacement, EachFailingStepLeavesTheTargetAndNothingElse) {
   }
 }
 
-// The commit fails as MoveFileExA would, and the file it had named is gone.
+// The commit fails as MoveFileExA would, and the file it had named is gone; what stands
+// in the way may have come after the replacement was made. A folder there from the start
+// is refused at once.
 TEST_P(Replacement, TargetThatCannotBeReplacedIsLeftAlone) {
   struct Case {
     const char* name;
@@ -211,68 +253,115 @@ TEST_P(Replacement, TargetThatCannotBeReplacedIsLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(sandbox_.Native(kTarget));
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_TRUE(WriteContent(replacement, "new"));
     if (c.folder) {
       sandbox_.MakeFolder(kTarget);
     } else {
       fs::permissions(WriteOld(), fs::perms::owner_read);
     }
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, kTemporary);
-    ASSERT_NE(replacement, nullptr);
-    ASSERT_TRUE(WriteContent(replacement, "new"));
     EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::RenameFailed);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Listed(), Names{"target.txt"});
     EXPECT_EQ(fs::is_directory(sandbox_.Native(kTarget)), c.folder);
   }
+  errno = 0;
+  EXPECT_EQ(CreateReplacementFile(kTarget, nullptr), nullptr);
+  EXPECT_EQ(errno, EACCES);
 }
 
-// A file at the temporary name is one a killed process left: it is replaced, and never
-// written through when it is a link. A folder there is no such file and stays.
-TEST_P(Replacement, WhatStandsAtTheTemporaryName) {
+// Whatever stands in the folder beside the target is neither replaced nor removed, nor
+// written through: files and a folder named like replacement files, and a link named so
+// that leads out of the folder.
+TEST_P(Replacement, NothingBesideTheTargetIsTouched) {
   WriteOld();
   const fs::path outside = sandbox_.WriteFile("C:\\Outside\\kept.txt", "kept");
+  const std::string prefix = kReplacementNamePrefix;
+  const Names usersFiles = {"target.txt.tci~", prefix, prefix + "000000", prefix + "zzzzzz"};
+  for (const std::string& name : usersFiles) {
+    sandbox_.WriteFile(std::string("C:\\Dir\\") + name, "the user's " + name);
+  }
+  sandbox_.MakeFolder("C:\\Dir\\" + prefix + "folder");
+  fs::create_symlink(outside, folder_ / (prefix + "link"));
+  const Names before = Listed();
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "committed" : "abandoned");
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_TRUE(WriteContent(replacement, "new"));
+    if (commit) {
+      EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
+    } else {
+      AbandonReplacementFile(replacement);
+    }
+    EXPECT_EQ(Listed(), before);
+    for (const std::string& name : usersFiles) {
+      EXPECT_EQ(ReadWhole(folder_ / name), "the user's " + name);
+    }
+    EXPECT_TRUE(fs::is_symlink(folder_ / (prefix + "link")));
+    EXPECT_EQ(ReadWhole(outside), "kept");
+  }
+  EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "new");
+}
+
+// A target that is a link is replaced by the file: what it leads to stays as it was, even
+// a file nobody may write, and so does a link that leads nowhere.
+TEST_P(Replacement, TargetThatIsALinkIsReplacedNeverWrittenThrough) {
+  const fs::path outside = sandbox_.WriteFile("C:\\Outside\\kept.txt", "kept");
+  const fs::path locked = sandbox_.WriteFile("C:\\Outside\\locked.txt", "locked");
+  fs::permissions(locked, fs::perms::owner_read);
   struct Case {
     const char* name;
-    bool link;
-  } const cases[] = {{"a file left behind", false}, {"a link", true}};
+    fs::path leadsTo;
+  } const cases[] = {{"to a file", outside},
+                     {"to a read-only file", locked},
+                     {"to nothing", sandbox_.Native("C:\\Outside\\missing.txt")}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.link) {
-      fs::create_symlink(outside, folder_ / kTemporaryName);
-    } else {
-      sandbox_.WriteFile(kTemporary, "half-written");
-    }
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, kTemporary);
+    fs::remove(sandbox_.Native(kTarget));
+    fs::create_symlink(c.leadsTo, sandbox_.Native(kTarget));
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
     ASSERT_NE(replacement, nullptr);
     ASSERT_TRUE(WriteContent(replacement, c.name));
     EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
+    EXPECT_FALSE(fs::is_symlink(sandbox_.Native(kTarget)));
     EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), c.name);
     EXPECT_EQ(Listed(), Names{"target.txt"});
   }
   EXPECT_EQ(ReadWhole(outside), "kept");
+  EXPECT_EQ(ReadWhole(locked), "locked");
+  EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Outside\\missing.txt")));
+}
 
-  sandbox_.MakeFolder(kTemporary);
+// A folder that is a link is not entered: nothing is created where it leads.
+TEST_P(Replacement, FolderThatIsALinkIsNotEntered) {
+  const fs::path outside = sandbox_.MakeFolder("C:\\Outside");
+  fs::create_directory_symlink(outside, folder_ / "Linked");
   errno = 0;
-  EXPECT_EQ(CreateReplacementFile(kTarget, kTemporary), nullptr);
-  EXPECT_EQ(errno, EACCES);
-  EXPECT_EQ(Listed(), (Names{"target.txt", kTemporaryName}));
-  EXPECT_TRUE(fs::is_directory(folder_ / kTemporaryName));
+  EXPECT_EQ(CreateReplacementFile("C:\\Dir\\Linked\\f.txt", nullptr), nullptr);
+  EXPECT_NE(errno, 0);
+  EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// The name a replacement bears is short whatever the target's: a target whose name leaves
+// no room below the file system's 255 bytes for anything added is replaced too.
+TEST_P(Replacement, TargetWithALongNameIsReplaced) {
+  const std::string name(252, 'n');
+  const std::string target = "C:\\Dir\\" + name;
+  ReplacementFile* const replacement = CreateReplacementFile(target.c_str(), nullptr);
+  ASSERT_NE(replacement, nullptr) << std::strerror(errno);
+  ASSERT_TRUE(WriteContent(replacement, "new"));
+  EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
+  EXPECT_EQ(ReadWhole(folder_ / name), "new");
 }
 
 TEST_P(Replacement, MissingFolderIsTold) {
   WriteOld();
-  struct Case {
-    const char* target;
-    const char* temporary;
-  } const cases[] = {
-      {"C:\\Nowhere\\f.txt", "C:\\Nowhere\\f.txt.tci~"},
-      {"C:\\Dir\\target.txt\\f.txt", "C:\\Dir\\target.txt\\f.txt.tci~"},
-      {"Q:\\f.txt", "Q:\\f.txt.tci~"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
+  for (const char* target : {"C:\\Nowhere\\f.txt", "C:\\Dir\\target.txt\\f.txt", "Q:\\f.txt"}) {
+    SCOPED_TRACE(target);
     errno = 0;
-    EXPECT_EQ(CreateReplacementFile(c.target, c.temporary), nullptr);
+    EXPECT_EQ(CreateReplacementFile(target, nullptr), nullptr);
     EXPECT_EQ(errno, ENOENT);
   }
   EXPECT_EQ(Listed(), Names{"target.txt"});

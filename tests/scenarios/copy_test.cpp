@@ -1,8 +1,11 @@
 // What the copy brings over: contents byte for byte, replacements, what it leaves alone and
 // reports, links, and names outside ASCII.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -181,6 +184,174 @@ TEST_F(CopyTest, NameWithABackslashIsPassedOverAndReported) {
   Tree expected = Merged(HostFiles(), box.Payload());
   expected.erase("rp/back\\slash.txt");
   EXPECT_EQ(ReadTree(host), expected);
+}
+
+// Every open of a regular file below `folder` (not of a folder) seen while the object lives.
+class FileOpenWatch {
+ public:
+  explicit FileOpenWatch(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ACCESS), 0);
+  }
+  ~FileOpenWatch() { close(fd_); }
+  FileOpenWatch(const FileOpenWatch&) = delete;
+  FileOpenWatch& operator=(const FileOpenWatch&) = delete;
+
+  // The names of the files opened or read so far.
+  std::set<std::string> FilesOpened() const {
+    std::set<std::string> names;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t length; (length = read(fd_, events, sizeof events)) > 0;) {
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if ((event->mask & IN_ISDIR) == 0 && event->len > 0) names.insert(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+// A media folder whose payload folders lead to a folder of secrets elsewhere (standing in
+// for /etc): nothing of it is read or lands, nothing outside the destination is written,
+// and each linked folder is reported. The secret is larger than the harness hashes, so
+// that only the program could open it.
+TEST_F(CopyTest, PayloadFoldersLinkingOutsideBringNothingOfIt) {
+  const fs::path secrets = box.Prefix().Root() / "secrets";
+  fs::create_directories(secrets / "deeper");
+  {
+    std::ofstream shadow(secrets / "shadow");
+    shadow << "root:the secret";
+  }
+  fs::resize_file(secrets / "shadow", 32u << 20);
+  fs::permissions(secrets / "shadow", fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove_all(box.Media() / "cblinks");
+  fs::create_directory_symlink(secrets, box.Media() / "cblinks");
+  fs::create_directory_symlink(secrets, box.Media() / "tolvanconfiguration_x");
+  const FileOpenWatch watch(secrets);
+
+  const Outcome out = box.Run(box.Silent(), {host});
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  EXPECT_EQ(FailedSources(out), (std::set<std::string>{"cblinks", "tolvanconfiguration_x"}))
+      << out.Log();
+  for (const Event& failure : out.Of("copy-failed")) {
+    EXPECT_EQ(failure["error"], "a linked folder is not copied");
+  }
+  EXPECT_EQ(ReadTree(host), Merged(HostFiles(), box.Payload({"rp", "TolvanConfigurations_A",
+                                                             "MyTOLVANCONFIGURATIONset"})));
+  EXPECT_TRUE(watch.FilesOpened().empty()) << testing::PrintToString(watch.FilesOpened());
+}
+
+// Links in the destination lead nowhere: a linked sub-folder is not entered (what it leads
+// to is not written, as the run's check of the sandbox shows) and is reported; a linked
+// file is replaced by a regular file, what it led to left as it was.
+TEST_F(CopyTest, LinksInTheDestinationAreNeverWrittenThrough) {
+  const fs::path elsewhere = box.Prefix().MakeFolder("E:\\elsewhere");
+  const fs::path outside = box.Prefix().WriteFile("E:\\outside.txt", "not the installer's\n");
+  fs::create_directories(host / "cblinks");
+  fs::create_directory_symlink(elsewhere, host / "rp");
+  fs::create_symlink(outside, host / "cblinks" / "links.txt");
+
+  const Outcome out = box.Run(box.Silent(), {host});
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  const std::vector<Event> failures = out.Of("copy-failed");
+  ASSERT_EQ(failures.size(), 1u) << out.Log();
+  EXPECT_TRUE(EndsWith(WithBackslashes(failures[0]["target"]), "\\Host\\rp"));
+  EXPECT_EQ(failures[0]["error"], "the target folder is a link, which the copy does not enter");
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(fixtures::ReadWhole(outside), "not the installer's\n");
+  Tree expected = Merged(
+      HostFiles(), box.Payload({"cblinks", "TolvanConfigurations_A", "MyTOLVANCONFIGURATIONset"}));
+  expected["rp"] = ReadTree(host)["rp"];
+  EXPECT_EQ(expected["rp"].kind, Entry::kLink);
+  EXPECT_EQ(ReadTree(host), expected);
+}
+
+// A FIFO would hold the run for ever and a device fill the destination: both are passed
+// over and reported, and the unattended run ends with the exit code of missing files.
+TEST_F(CopyTest, SpecialFilesInThePayloadAreReportedNeverRead) {
+  ASSERT_EQ(mkfifo((box.Media() / "rp" / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", box.Media() / "rp" / "zero");
+
+  const Outcome out = box.Run(box.Silent(), {host});
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  EXPECT_EQ(FailedSources(out), (std::set<std::string>{"rp\\fifo", "rp\\zero"})) << out.Log();
+  for (const Event& failure : out.Of("copy-failed")) {
+    EXPECT_EQ(failure["error"], "the source is not a regular file (a FIFO, socket or device)");
+  }
+  Tree expected = Merged(HostFiles(), box.Payload());
+  expected.erase("rp/fifo");
+  expected.erase("rp/zero");
+  EXPECT_EQ(ReadTree(host), expected);
+}
+
+// Names a Windows path cannot hold or cannot tell apart are reported, never created empty
+// nor copied over one another.
+TEST_F(CopyTest, NamesWindowsCannotTellApartAreReported) {
+  if (box.UnderLauncher()) GTEST_SKIP() << "Wine shows such names under other ones";
+  box.WriteMedia("rp/star*/inside.txt", "behind a wildcard\n");
+  box.WriteMedia("rp/what?.txt", "behind a wildcard\n");
+  box.WriteMedia("rp/README.TXT", "the same name as readme.txt to Windows\n");
+
+  const Outcome out = box.Run(box.Silent(), {host});
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  EXPECT_EQ(FailedSources(out),
+            (std::set<std::string>{"rp\\star*", "rp\\what?.txt", "rp\\readme.txt"}))
+      << out.Log();
+  Tree expected = Merged(HostFiles(), box.Payload());
+  for (const char* name : {"rp/star*", "rp/star*/inside.txt", "rp/what?.txt", "rp/readme.txt"}) {
+    expected.erase(name);
+  }
+  EXPECT_EQ(ReadTree(host), expected);
+}
+
+// Files of the user's named as replacement files are, or once were, stay as they are.
+TEST_F(CopyTest, UsersFilesNamedLikeReplacementFilesSurvive) {
+  box.Prefix().WriteFile("E:\\Host\\rp\\readme.txt.tci~", "the user's own\n");
+  box.Prefix().WriteFile("E:\\Host\\rp\\.tci~abc123", "the user's own too\n");
+
+  const Outcome out = Install();
+
+  ExpectInstalled(out);
+  Tree expected = Merged(HostFiles(), box.Payload());
+  expected["rp/readme.txt.tci~"] = FileEntry("the user's own\n");
+  expected["rp/.tci~abc123"] = FileEntry("the user's own too\n");
+  EXPECT_EQ(ReadTree(host), expected);
+}
+
+// Copies keep their source's permission bits, never wider: private files stay private and
+// scripts keep their execute bits, but no set-id bit is carried.
+TEST_F(CopyTest, PermissionBitsOfTheSourceAreKept) {
+  struct Case {
+    const char* name;
+    fs::perms source;
+    fs::perms landed;
+  } const cases[] = {
+      {"private.txt", fs::perms(0600), fs::perms(0600)},
+      {"group.txt", fs::perms(0640), fs::perms(0640)},
+      {"script.sh", fs::perms(0755), fs::perms(0755)},
+      {"set-user-id.sh", fs::perms(04755), fs::perms(0755)},
+  };
+  for (const Case& c : cases) {
+    box.WriteMedia(std::string("rp/") + c.name, c.name);
+    fs::permissions(box.Media() / "rp" / c.name, c.source);
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+
+  const Outcome out = Install();
+
+  ExpectInstalled(out);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::status(host / "rp" / c.name).permissions(), c.landed & ~fs::perms(mask));
+  }
 }
 
 TEST_F(CopyTest, MissingPayloadFoldersAreSkipped) {
