@@ -23,6 +23,8 @@ using Strings = std::vector<std::string>;
 constexpr DWORD kFile = FILE_ATTRIBUTE_ARCHIVE;
 constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
 constexpr DWORD kLink = FILE_ATTRIBUTE_REPARSE_POINT;
+// ERROR_CANT_RESOLVE_FILENAME: a loop of links.
+constexpr DWORD kCannotResolveName = 1921;
 
 class DirectorySearch : public ::testing::Test {
  protected:
@@ -60,8 +62,11 @@ TEST_F(DirectorySearch, PatternsMatchWithWindowsRules) {
       {"C:\\Top\\.*", {".", "..", ".hidden"}},
       {"C:\\Top\\*l*", {"alpha.txt", "Delta"}},
       {"C:\\Empty\\*.*", {".", ".."}},
-      {"C:\\*.*", {".", "..", "Empty", "Top", "windows"}},
-      {"C:*.*", {".", "..", "Empty", "Top", "windows"}},
+      // A drive's root lists no "." and "..", as on Windows, whichever way it is named.
+      {"C:\\*.*", {"Empty", "Top", "windows"}},
+      {"C:*.*", {"Empty", "Top", "windows"}},
+      {"c:/top/..\\*", {"Empty", "Top", "windows"}},
+      {"C:\\.*", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Names(Search(c.pattern)), c.names) << c.pattern;
@@ -164,18 +169,17 @@ TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
   fs::create_symlink(".", links / "to-itself");
   fs::create_symlink("loop-b", links / "loop-a");
   fs::create_symlink("loop-a", links / "loop-b");
+  // As in Wine: a link to a file reads as the file; a link that leads nowhere, dangling
+  // or in a loop, is no entry.
   const std::vector<Listed> expected = {
       {".", kFolder},
       {"..", kFolder},
       {"locked", kFile | FILE_ATTRIBUTE_READONLY},
-      {"loop-a", kLink},
-      {"loop-b", kLink},
       {"sealed", kFolder | FILE_ATTRIBUTE_READONLY},
-      {"to-file", kLink | kFile},
+      {"to-file", kFile},
       {"to-folder", kLink | kFolder},
       {"to-itself", kLink | kFolder},
-      {"to-locked", kLink | kFile | FILE_ATTRIBUTE_READONLY},
-      {"to-nothing", kLink},
+      {"to-locked", kFile | FILE_ATTRIBUTE_READONLY},
   };
   const std::vector<Listed> listed = Search("C:\\Links\\*.*");
   ASSERT_EQ(listed.size(), expected.size());
@@ -189,6 +193,19 @@ TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
     EXPECT_EQ(Search("C:\\Links\\" + entry.name), std::vector<Listed>{entry}) << entry.name;
     EXPECT_EQ(GetFileAttributesA(("C:\\Links\\" + entry.name).c_str()), entry.attributes)
         << entry.name;
+  }
+  struct Nowhere {
+    const char* name;
+    DWORD error;
+  };
+  for (const Nowhere& link :
+       {Nowhere{"to-nothing", ERROR_FILE_NOT_FOUND}, Nowhere{"loop-a", kCannotResolveName}}) {
+    const std::string path = std::string("C:\\Links\\") + link.name;
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << link.name;
+    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND) << link.name;
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << link.name;
+    EXPECT_EQ(GetLastError(), link.error) << link.name;
   }
 }
 
@@ -232,6 +249,8 @@ TEST(MountPoints, AFolderOnAnotherFileSystemCarriesTheReparseAttribute) {
   const std::vector<Listed> plain = Search("/proc");
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0].attributes & (kFolder | kLink), kFolder | kLink);
+  EXPECT_EQ(GetFileAttributesA("/proc") & (kFolder | kLink), kFolder | kLink);
+  EXPECT_EQ(GetFileAttributesA("/") & kLink, 0u);
 }
 
 TEST_F(DirectorySearch, APatternOfMaxPathCharactersIsRefused) {
