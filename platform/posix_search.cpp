@@ -69,13 +69,14 @@ void ReportBackslashName(const std::string& folder, const std::string& name) {
 
 // The attributes of `name` in the open folder `folder`. False when the listing leaves it
 // out, as Wine does: it vanished, it is a link that leads nowhere (dangling, or a loop),
-// or it is the prefix folder, reached by whatever path.
+// or it is the prefix folder, reached by whatever path ("." and ".." stay, as everywhere).
 bool AttributesIn(int folder, dev_t folderDevice, const char* name, DWORD& attributes) {
   struct stat entry {};
   if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
   struct stat target = entry;
   if (S_ISLNK(entry.st_mode) && fstatat(folder, name, &target, 0) != 0) return false;
-  if (posixIsPrefixFolder(target)) return false;
+  const bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+  if (!dots && posixIsPrefixFolder(target)) return false;
   attributes = posixAttributesOf(entry, target, folderDevice);
   return true;
 }

@@ -188,3 +188,38 @@ TEST(DriveTypes, ABrokenRegistryLeavesEveryDriveFixed) {
 }
 
 }  // namespace
+
+// Wine's usual Z: maps the root of the whole file system. It stays a drive like any other;
+// only the scan asks whether a drive is that root, and leaves it alone.
+TEST(Drives, TheDriveOfTheWholeFileSystemIsToldApart) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path devices = sandbox.Prefix() / "dosdevices";
+  fs::create_symlink("/", devices / "z:");
+  fs::create_symlink("/.", devices / "y:");
+  fs::create_symlink(sandbox.Root(), devices / "x:");
+  fs::create_symlink("/tmp/..", devices / "w:");
+  RefreshSystemState();
+  struct Case {
+    const char* root;
+    BOOL whole;
+  };
+  const Case cases[] = {
+      {"Z:", TRUE},  {"z:\\", TRUE}, {"Z:/", TRUE}, {"Y:", TRUE},     {"W:\\", TRUE},
+      {"X:", FALSE}, {"C:", FALSE},  {"V:", FALSE}, {"Z:\\x", FALSE}, {"", FALSE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DriveMapsFileSystemRoot(c.root), c.whole) << '"' << c.root << '"';
+  }
+  EXPECT_FALSE(DriveMapsFileSystemRoot(nullptr));
+  EXPECT_EQ(GetLogicalDrives() & Bit('Z'), Bit('Z'));
+  EXPECT_EQ(GetDriveTypeA("Z:\\"), DRIVE_FIXED);
+  // A typed path on it works.
+  const fs::path file = sandbox.WriteFile("C:\\typed.txt", "typed");
+  std::string onZ = "Z:" + fs::canonical(file).string();
+  for (char& c : onZ) {
+    if (c == '/') c = '\\';
+  }
+  FileIdentity identity{};
+  ASSERT_TRUE(GetFileIdentityA(onZ.c_str(), &identity)) << onZ;
+  EXPECT_EQ(std::make_pair(identity.volume, identity.index), system_tests::NativeIdentity(file));
+}

@@ -262,3 +262,43 @@ TEST_F(DirectorySearch, APatternOfMaxPathCharactersIsRefused) {
 }
 
 }  // namespace
+
+// As in Wine, the prefix's own folder is in no listing, whichever path reaches it: it
+// holds every drive of the prefix once more. What lies inside it can still be named.
+TEST(PrefixFolder, IsLeftOutOfEveryListing) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path root = fs::canonical(sandbox.Root());
+  fs::create_directories(root / "home");
+  fs::create_symlink(sandbox.Prefix(), root / "home" / "alias");
+  fs::create_symlink(root, sandbox.Prefix() / "dosdevices" / "h:");
+  RefreshSystemState();
+  EXPECT_EQ(Names(Search("H:\\*")), (Strings{"home"}));
+  EXPECT_EQ(Names(Search("H:\\home\\*.*")), (Strings{".", ".."}));
+  EXPECT_EQ(Names(Search((root / "*").string())), (Strings{".", "..", "home"}));
+  for (const std::string& path :
+       {std::string("H:\\prefix"), std::string("H:\\PREFIX"), std::string("H:\\home\\alias"),
+        std::string("H:\\pre*"), (root / "prefix").string()}) {
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << path;
+    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND) << path;
+  }
+  EXPECT_EQ(GetFileAttributesA("H:\\prefix"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(Names(Search("H:\\prefix\\drive_c")), (Strings{"drive_c"}));
+  EXPECT_EQ(Names(Search("H:\\prefix\\*.*")),
+            (Strings{".", "..", "dosdevices", "drive_c", "system.reg"}));
+}
+
+// Only a drive's root loses "." and "..": the same folder named natively keeps them.
+TEST(DriveRoots, ListNoDotsWhereTheNativeFolderDoes) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path e = sandbox.AddDrive('E');
+  sandbox.MakeFolder("E:\\only");
+  EXPECT_EQ(Names(Search("E:\\*.*")), (Strings{"only"}));
+  EXPECT_EQ(Names(Search("E:\\only\\..\\*.*")), (Strings{"only"}));
+  EXPECT_EQ(Names(Search("E:\\only\\*.*")), (Strings{".", ".."}));
+  EXPECT_EQ(Names(Search((e / "*.*").string())), (Strings{".", "..", "only"}));
+  fs::remove(sandbox.Native("E:\\only"));
+  DWORD error = 0;
+  EXPECT_TRUE(Search("E:\\*.*", &error).empty());
+  EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+}
