@@ -103,7 +103,8 @@ TEST_F(PathTranslation, ReportsWhyAPathIsNotFound) {
   }
 }
 
-// A path of 259 characters is the longest Windows takes without long-path support.
+// A path of 259 characters is the longest Windows takes without long-path support. Ours
+// where Wine takes longer ones: every path fits the core's fixed buffers.
 TEST_F(PathTranslation, APathOfMaxPathCharactersIsRefused) {
   std::string folder = "C:\\Folder";
   while (folder.size() < 259 - 2) folder += "\\" + std::string(9, 'n');

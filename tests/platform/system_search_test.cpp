@@ -119,6 +119,8 @@ TEST_F(DirectorySearch, FindsNothingWhereWindowsFindsNothing) {
   }
 }
 
+// Ours where Wine converts names to a Windows code page: names stay UTF-8 throughout, and
+// '?' matches one UTF-8 character.
 TEST_F(DirectorySearch, AQuestionMarkIsOneCharacterNotOneByte) {
   sandbox_.WriteFile("C:\\Text\\\xC3\xA9.txt", "");
   sandbox_.WriteFile("C:\\Text\\ab.txt", "");
@@ -209,6 +211,7 @@ TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
   }
 }
 
+// Ours where Wine lists such a name under another one: it is passed over and reported.
 TEST_F(DirectorySearch, ANameHoldingABackslashIsPassedOverAndReportedOnce) {
   const fs::path folder = sandbox_.MakeFolder("C:\\Odd");
   std::ofstream(folder / "a\\b") << "";
