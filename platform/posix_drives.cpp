@@ -198,9 +198,13 @@ int posixDriveHolding(const std::string& folder) {
   return drive;
 }
 
+// By identity, so that a folder the root is bound to also counts.
 BOOL posixDriveMapsFileSystemRoot(const char* root) {
   const std::string* folder = posixDriveFolder(RootIndex(root));
-  return folder != nullptr && *folder == "/";
+  struct stat drive {};
+  struct stat whole {};
+  return folder != nullptr && stat(folder->c_str(), &drive) == 0 && stat("/", &whole) == 0 &&
+         drive.st_dev == whole.st_dev && drive.st_ino == whole.st_ino;
 }
 
 bool posixIsPrefixFolder(const struct stat& status) {
