@@ -3,7 +3,7 @@
 // typed from the root of the current drive.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -34,7 +34,9 @@ struct ForeignCase {
   const char* proposed;
 };
 
-class ForeignPrefixes : public ::testing::TestWithParam<ForeignCase> {
+// Runs with a drive mapped to a folder outside the prefix, and ends a run at once should
+// its scan search the drive of the whole file system.
+class ForeignFolders : public ::testing::Test {
  protected:
   // Another user's prefix beside this one, with an installation on its C: registered in
   // its own WIN.INI.
@@ -51,12 +53,50 @@ class ForeignPrefixes : public ::testing::TestWithParam<ForeignCase> {
                "[kelvo]\r\nLocation=C:\\Apps\\Tintara\r\n");
   }
 
+  // Maps drive `letter` to `mapping`'s folder.
+  void MapDrive(char letter, Mapping mapping) {
+    const fs::path target =
+        mapping == Mapping::kWholeFileSystem ? fs::path("/") : fs::canonical(box.Prefix().Root());
+    fs::create_directory_symlink(
+        target, box.Prefix().Prefix() / "dosdevices" / (std::string(1, letter) + ":"));
+  }
+
+  // Runs the program; a status naming drive Z:, which maps the whole file system where it
+  // is mapped at all, ends the run and the test before the scan could get far there.
+  Outcome RunGuarded(const std::vector<std::string>& arguments,
+                     const std::vector<fs::path>& writable) {
+    const std::string searchedThere = std::string(kSearching) + "Z:";
+    std::unique_ptr<Child> child = box.Start(arguments);
+    const bool searched = child->WaitFor(
+        [&] {
+          return child->TranscriptHas([&](const Event& event) {
+            return event.Is("status") && StartsWith(event["text"], searchedThere);
+          });
+        },
+        std::chrono::seconds(120));
+    if (searched) {
+      child->Kill();
+      ADD_FAILURE() << "the scan searched the whole file system";
+    }
+    return child->Finish(writable);
+  }
+
   static void WriteWhole(const fs::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
   }
 
+  // Expects that no status names another prefix, or this one through another drive.
+  static void ExpectNoPrefixSearched(const Outcome& out) {
+    for (const std::string& status : out.StatusTexts()) {
+      EXPECT_EQ(status.find("users\\other"), std::string::npos) << status;
+      EXPECT_EQ(status.find("\\prefix\\"), std::string::npos) << status;
+    }
+  }
+
   Sandbox box;
 };
+
+class ForeignPrefixes : public ForeignFolders, public ::testing::WithParamInterface<ForeignCase> {};
 
 TEST_P(ForeignPrefixes, AreNeverSearchedNorWritten) {
   const ForeignCase& c = GetParam();
@@ -66,34 +106,16 @@ TEST_P(ForeignPrefixes, AreNeverSearchedNorWritten) {
   }
   if (c.otherPrefix) MakeOtherPrefix();
   if (c.ownInstallation) box.Prefix().MakeInstallation("C:\\Apps\\Tintara");
-  const fs::path target = wholeFileSystem ? fs::path("/") : fs::canonical(box.Prefix().Root());
-  fs::create_directory_symlink(
-      target, box.Prefix().Prefix() / "dosdevices" / (std::string(1, c.letter) + ":"));
-  const std::string searchedOnTheDrive =
-      kSearching + std::string(1, static_cast<char>(std::toupper(c.letter))) + ":";
-
-  // Should the scan search the whole file system, the run is ended at its first step there.
-  std::unique_ptr<Child> child = box.Start(box.Silent());
-  const bool searchedRoot = child->WaitFor(
-      [&] {
-        return wholeFileSystem && child->TranscriptHas([&](const Event& event) {
-          return event.Is("status") && StartsWith(event["text"], searchedOnTheDrive);
-        });
-      },
-      std::chrono::seconds(120));
-  if (searchedRoot) child->Kill();
-  ASSERT_FALSE(searchedRoot) << "the scan searched the whole file system";
+  MapDrive(c.letter, c.mapping);
   const fs::path destination = box.Native(c.proposed);
-  const Outcome out = child->Finish({destination});
+
+  const Outcome out = RunGuarded(box.Silent(), {destination});
 
   const std::vector<Event> dialogs = out.Dialogs("destination");
   ASSERT_EQ(dialogs.size(), 1u) << out.Log();
   EXPECT_EQ(dialogs[0]["proposed"], c.proposed);
   EXPECT_TRUE(out.Messages("Caution").empty()) << out.Log();
-  for (const std::string& status : out.StatusTexts()) {
-    EXPECT_EQ(status.find("users\\other"), std::string::npos) << status;
-    EXPECT_EQ(status.find("\\prefix\\"), std::string::npos) << status;
-  }
+  ExpectNoPrefixSearched(out);
   if (c.ownInstallation) {
     ExpectInstalled(out);
     EXPECT_EQ(ReadTree(destination / "rp"), ReadTree(box.Media() / "rp"));
@@ -102,6 +124,27 @@ TEST_P(ForeignPrefixes, AreNeverSearchedNorWritten) {
     EXPECT_EQ(out.exitCode, 2) << out.Log();
     EXPECT_TRUE(ReadTree(destination).empty());
   }
+}
+
+// The drive is not searched, but a destination typed on it is taken as on any drive.
+TEST_F(ForeignFolders, APathTypedOnTheWholeFileSystemDriveIsInstalledInto) {
+  if (box.UnderLauncher()) GTEST_SKIP() << "on Windows no drive is the whole file system";
+  MakeOtherPrefix();
+  box.Prefix().MakeInstallation("E:\\Host");
+  MapDrive('z', Mapping::kWholeFileSystem);
+  const fs::path host = fs::canonical(box.Native("E:\\Host"));
+  std::string typed = "Z:" + host.string();
+  std::replace(typed.begin(), typed.end(), '/', '\\');
+
+  const Outcome out = RunGuarded(box.Silent({"--dir", typed}), {host});
+
+  ExpectInstalled(out);
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["proposed"], "E:\\Host");
+  EXPECT_EQ(dialogs[0]["accepted"], typed);
+  EXPECT_EQ(ReadTree(host / "rp"), ReadTree(box.Media() / "rp"));
+  ExpectNoPrefixSearched(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
