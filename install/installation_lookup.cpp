@@ -78,6 +78,9 @@ int LookUpInstallations(Path& candidate) {
     if ((drives & (1u << i)) == 0) continue;
     Path root;
     FormatPath(root, "%c:", 'A' + i);
+    // Wine's usual Z: is the whole native file system: other users' prefixes, and this
+    // prefix's own drives once more.
+    if (platform::DriveMapsFileSystemRoot(root)) continue;
     found += ScanDriveForInstallations(root, candidate);
   }
   platform::SetCursor(kept);

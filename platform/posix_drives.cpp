@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "platform/posix_system.h"
 
@@ -19,8 +20,9 @@ constexpr int kLetters = 26;
 
 struct DriveTable {
   std::array<std::string, kLetters> folders;  // empty: no drive
-  std::array<bool, kLetters> fromLowerCaseEntry{};
   std::array<UINT, kLetters> types{};
+  // Device and inode of the prefix folder, when it exists.
+  std::optional<std::pair<dev_t, ino_t>> prefixIdentity;
 };
 
 std::optional<std::string> prefix;
@@ -46,7 +48,7 @@ int DriveEntryIndex(std::string_view name) {
 }
 
 // Reads the dosdevices folder: each entry named like a drive that leads to a folder.
-// When both "c:" and "C:" exist, the lower-case one counts, as Wine uses it.
+// Wine looks its drives up by lower-case names only, so "C:" alone is no drive.
 void ReadDriveFolders(DriveTable& table) {
   if (posixPrefix().empty()) return;
   const std::string devices = posixPrefix() + "/dosdevices";
@@ -54,14 +56,19 @@ void ReadDriveFolders(DriveTable& table) {
   if (!folder) return;
   while (const dirent* entry = readdir(folder.get())) {
     const int index = DriveEntryIndex(entry->d_name);
-    if (index < 0 || (table.fromLowerCaseEntry[index] && !table.folders[index].empty())) continue;
+    if (index < 0 || std::islower(static_cast<unsigned char>(entry->d_name[0])) == 0) continue;
     const std::string link = devices + "/" + entry->d_name;
     std::unique_ptr<char, void (*)(void*)> target(realpath(link.c_str(), nullptr), std::free);
     struct stat status {};
     if (!target || stat(target.get(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
     table.folders[index] = target.get();
-    table.fromLowerCaseEntry[index] =
-        std::islower(static_cast<unsigned char>(entry->d_name[0])) != 0;
+  }
+}
+
+void ReadPrefixIdentity(DriveTable& table) {
+  struct stat status {};
+  if (!posixPrefix().empty() && stat(posixPrefix().c_str(), &status) == 0) {
+    table.prefixIdentity.emplace(status.st_dev, status.st_ino);
   }
 }
 
@@ -85,6 +92,7 @@ UINT DriveTypeOfValue(std::string_view value) {
   if (posixSameTextInAnyCase(value, "network")) return DRIVE_REMOTE;
   if (posixSameTextInAnyCase(value, "cdrom")) return DRIVE_CDROM;
   if (posixSameTextInAnyCase(value, "floppy")) return DRIVE_REMOVABLE;
+  if (posixSameTextInAnyCase(value, "ramdisk")) return DRIVE_RAMDISK;
   return DRIVE_FIXED;  // "hd", and whatever else a prefix may hold
 }
 
@@ -124,6 +132,7 @@ const DriveTable& Drives() {
     drives.emplace();
     ReadDriveFolders(*drives);
     ReadDriveTypes(*drives);
+    ReadPrefixIdentity(*drives);
   }
   return *drives;
 }
@@ -172,6 +181,35 @@ UINT posixGetDriveType(const char* root) {
   const int index = RootIndex(root);
   if (posixDriveFolder(index) == nullptr) return DRIVE_NO_ROOT_DIR;
   return Drives().types[index];
+}
+
+int posixDriveHolding(const std::string& folder) {
+  int drive = -1;
+  std::size_t depth = 0;
+  for (int index = 0; index < kLetters; ++index) {
+    const std::string* root = posixDriveFolder(index);
+    if (root == nullptr || root->size() < depth) continue;
+    const bool holds =
+        *root == "/" || folder == *root || folder.compare(0, root->size() + 1, *root + "/") == 0;
+    if (!holds || (drive >= 0 && root->size() == depth)) continue;
+    drive = index;
+    depth = root->size();
+  }
+  return drive;
+}
+
+// By identity, so that a folder the root is bound to also counts.
+BOOL posixDriveMapsFileSystemRoot(const char* root) {
+  const std::string* folder = posixDriveFolder(RootIndex(root));
+  struct stat drive {};
+  struct stat whole {};
+  return folder != nullptr && stat(folder->c_str(), &drive) == 0 && stat("/", &whole) == 0 &&
+         drive.st_dev == whole.st_dev && drive.st_ino == whole.st_ino;
+}
+
+bool posixIsPrefixFolder(const struct stat& status) {
+  const auto& identity = Drives().prefixIdentity;
+  return identity && identity->first == status.st_dev && identity->second == status.st_ino;
 }
 
 void posixForgetPrefixAndDrives() {

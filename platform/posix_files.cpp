@@ -145,26 +145,40 @@ int OpenForWriting(const std::string& path, int flags) {
 
 }  // namespace
 
-DWORD posixAttributesOf(const struct stat& entry, const struct stat* linkTarget) {
-  const bool link = S_ISLNK(entry.st_mode);
-  if (link && linkTarget == nullptr) return FILE_ATTRIBUTE_REPARSE_POINT;
-  const struct stat& target = link ? *linkTarget : entry;
+DWORD posixAttributesOf(const struct stat& entry, const struct stat& target, dev_t folderDevice) {
   DWORD attributes = S_ISDIR(target.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if ((target.st_mode & kWriteBits) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
-  if (link) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  // A link to a folder is a reparse point, as a junction is, and so is a folder on another
+  // file system, as a mounted folder is: a walk that passes over reparse points neither
+  // leaves its tree nor its file system. A link to a file reads as the file, as in Wine.
+  const bool mountPoint = S_ISDIR(entry.st_mode) && entry.st_dev != folderDevice;
+  if (S_ISDIR(target.st_mode) && (S_ISLNK(entry.st_mode) || mountPoint)) {
+    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  }
   return attributes;
 }
 
-DWORD posixAttributesOfPath(const NativePath& native) {
-  struct stat target {};
-  const bool followed = S_ISLNK(native.status.st_mode) && stat(native.path.c_str(), &target) == 0;
-  return posixAttributesOf(native.status, followed ? &target : nullptr);
+bool posixAttributesOfPath(const NativePath& native, DWORD& attributes) {
+  struct stat target = native.status;
+  if (S_ISLNK(target.st_mode) && stat(native.path.c_str(), &target) != 0) return false;
+  // Only a folder that is no link can be a mount point; its folder tells.
+  struct stat folder = native.status;
+  if (S_ISDIR(native.status.st_mode) && stat(posixParentOf(native.path).c_str(), &folder) != 0) {
+    folder = native.status;
+  }
+  attributes = posixAttributesOf(native.status, target, folder.st_dev);
+  return true;
 }
 
 DWORD posixGetFileAttributes(const char* path) {
   NativePath native;
   if (!TranslateForCall(path, true, native)) return INVALID_FILE_ATTRIBUTES;
-  return posixAttributesOfPath(native);
+  DWORD attributes = 0;
+  if (!posixAttributesOfPath(native, attributes)) {
+    posixSetLastError(posixErrorOfErrno(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return attributes;
 }
 
 BOOL posixMoveFile(const char* from, const char* to, DWORD flags) {

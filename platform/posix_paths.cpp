@@ -1,9 +1,11 @@
 // POSIX backend: Windows paths taken apart and found on the native file system, with
 // names compared in any letter case where the exact one does not exist, as Wine does.
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -24,24 +26,53 @@ bool HoldsLetter(std::string_view name) {
   return false;
 }
 
-// Splits `text` at both separators, empty components dropped. With `resolveDots`, "." is
-// dropped and ".." takes the previous component away, never going above the start.
-void SplitComponents(std::string_view text, bool resolveDots, WindowsPath& path) {
+bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+// A component as Windows reads it, after "." and "..": the last one loses every trailing
+// dot and blank, any other one its last dot; a name of dots only is never made into "."
+// or "..", and a pattern keeps its dots, which take part in the matching.
+std::string_view WindowsName(std::string_view component, bool last) {
+  if (HoldsWildcard(component)) return component;
+  if (last) return component.substr(0, component.find_last_not_of(". ") + 1);
+  if (component.back() == '.' && component.find_first_not_of('.') != component.npos) {
+    return component.substr(0, component.size() - 1);
+  }
+  return component;
+}
+
+// Splits `text` at both separators, empty components dropped. With `windowsRules`, "." is
+// dropped, ".." takes the previous component away, never going above the start, and
+// trailing dots and blanks go as Windows drops them; a last component that is nothing
+// else leaves the path ending in a separator.
+void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path) {
+  path.endsInSeparator = !text.empty() && IsSeparator(text.back());
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = at;
     while (end < text.size() && !IsSeparator(text[end])) ++end;
-    const std::string_view component = text.substr(at, end - at);
+    std::string_view component = text.substr(at, end - at);
     at = end + 1;
     if (component.empty()) continue;
-    if (resolveDots && component == ".") continue;
-    if (resolveDots && component == "..") {
+    if (windowsRules && component == ".") continue;
+    if (windowsRules && component == "..") {
       if (!path.components.empty()) path.components.pop_back();
       continue;
     }
+    if (windowsRules) {
+      component = WindowsName(component, end == text.size());
+      if (component.empty()) {
+        path.endsInSeparator = true;
+        continue;
+      }
+    }
     path.components.push_back(component);
   }
-  path.endsInSeparator = !text.empty() && IsSeparator(text.back());
+}
+
+// The drive holding the current folder; -1 when none does or it cannot be told.
+int CurrentDrive() {
+  std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
+  return current ? posixDriveHolding(current.get()) : -1;
 }
 
 std::string Joined(const std::string& folder, std::string_view name) {
@@ -155,11 +186,22 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
     const std::string* folder = posixDriveFolder(std::tolower(letter) - 'a');
     if (folder == nullptr) return ERROR_PATH_NOT_FOUND;
     path.root = *folder;
+    path.onDrive = true;
     SplitComponents(whole.substr(2), true, path);
     return ERROR_SUCCESS;
   }
+  // As on Windows, a backslash first is the root of the current drive; two separators
+  // first would name a network share, which no drive here is.
+  if (!whole.empty() && whole[0] == '\\') {
+    const int drive = whole.size() > 1 && IsSeparator(whole[1]) ? -1 : CurrentDrive();
+    if (drive < 0) return ERROR_PATH_NOT_FOUND;
+    path.root = *posixDriveFolder(drive);
+    path.onDrive = true;
+    SplitComponents(whole, true, path);
+    return ERROR_SUCCESS;
+  }
   // A native path is taken as the system would take it: its ".." follows links.
-  if (!whole.empty() && IsSeparator(whole[0])) path.root = "/";
+  if (!whole.empty() && whole[0] == '/') path.root = "/";
   SplitComponents(whole, false, path);
   return ERROR_SUCCESS;
 }

@@ -33,18 +33,9 @@ std::string WindowsFormOf(const std::string& path) {
   std::unique_ptr<char, void (*)(void*)> real(realpath(folder.c_str(), nullptr), std::free);
   if (!real) return path;
   const std::string resolved = real.get();
-  int drive = -1;
-  std::size_t depth = 0;
-  for (int index = 0; index < 26; ++index) {
-    const std::string* root = posixDriveFolder(index);
-    if (root == nullptr || root->size() < depth) continue;
-    const bool holds = *root == "/" || resolved == *root ||
-                       resolved.compare(0, root->size() + 1, *root + "/") == 0;
-    if (!holds || (drive >= 0 && root->size() == depth)) continue;
-    drive = index;
-    depth = root->size();
-  }
+  const int drive = posixDriveHolding(resolved);
   if (drive < 0) return path;
+  const std::size_t depth = posixDriveFolder(drive)->size();
   std::string windows = std::string(1, static_cast<char>('A' + drive)) + ":";
   std::string rest = depth == 1 ? resolved : resolved.substr(depth);
   for (char& c : rest) {

@@ -76,27 +76,24 @@ void ReportPassedOver(const std::string& folder, const std::string& name, Passed
   NotifyPassedOver(name.c_str(), reason);
 }
 
-// A folder on another file system than the folder holding it is a mount point; it
-// carries the reparse-point attribute, as a mounted folder does on Windows, so that a walk
-// that passes over reparse points stays on one file system.
-bool IsMountPoint(const struct stat& entry, dev_t folderDevice) {
-  return S_ISDIR(entry.st_mode) && entry.st_dev != folderDevice;
-}
-
-// The attributes of `name` in the open folder `folder`; false when it vanished.
+// The attributes of `name` in the open folder `folder`. False when the listing leaves it
+// out, as Wine does: it vanished, it is a link that leads nowhere (dangling, or a loop),
+// or it is the prefix folder, reached by whatever path ("." and ".." stay, as everywhere).
 bool AttributesIn(int folder, dev_t folderDevice, const char* name, DWORD& attributes) {
   struct stat entry {};
   if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  struct stat target {};
-  const bool followed = S_ISLNK(entry.st_mode) && fstatat(folder, name, &target, 0) == 0;
-  attributes = posixAttributesOf(entry, followed ? &target : nullptr);
-  if (IsMountPoint(entry, folderDevice)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  struct stat target = entry;
+  if (S_ISLNK(entry.st_mode) && fstatat(folder, name, &target, 0) != 0) return false;
+  const bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+  if (!dots && posixIsPrefixFolder(target)) return false;
+  attributes = posixAttributesOf(entry, target, folderDevice);
   return true;
 }
 
 // Every entry of the folder `folder` names (found with its lstat `status`) that matches
-// `pattern`; false with the last error set when the folder cannot be listed.
-bool ListFolder(const NativePath& folder, std::string_view pattern,
+// `pattern`; false with the last error set when the folder cannot be listed. A drive's
+// root lists no "." and "..", as on Windows.
+bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view pattern,
                 std::vector<FoundEntry>& entries) {
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.path.c_str()), closedir);
   if (!listing) {
@@ -110,7 +107,8 @@ bool ListFolder(const NativePath& folder, std::string_view pattern,
     posixSetLastError(posixErrorOfErrno(errno));
     return false;
   }
-  std::vector<std::string> names = {".", ".."};
+  std::vector<std::string> names;
+  if (!driveRoot) names = {".", ".."};
   while (const dirent* entry = readdir(listing.get())) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       names.emplace_back(entry->d_name);
@@ -131,7 +129,8 @@ bool ListFolder(const NativePath& folder, std::string_view pattern,
   return true;
 }
 
-// The entry a plain path names, with its name in the letter case on disk.
+// The entry a plain path names, with its name in the letter case on disk; what a listing
+// leaves out is not found here either.
 bool FindEntry(const WindowsPath& path, std::vector<FoundEntry>& entries) {
   NativePath native;
   posixResolve(path, path.components.size(), native);
@@ -144,11 +143,12 @@ bool FindEntry(const WindowsPath& path, std::vector<FoundEntry>& entries) {
     posixSetLastError(ERROR_FILENAME_EXCED_RANGE);
     return false;
   }
-  DWORD attributes = posixAttributesOfPath(native);
-  struct stat folder {};
-  if (S_ISDIR(native.status.st_mode) && stat(posixParentOf(native.path).c_str(), &folder) == 0 &&
-      IsMountPoint(native.status, folder.st_dev)) {
-    attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  struct stat target {};
+  DWORD attributes = 0;
+  if (stat(native.path.c_str(), &target) != 0 || posixIsPrefixFolder(target) ||
+      !posixAttributesOfPath(native, attributes)) {
+    posixSetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
   }
   entries.push_back({std::move(name), attributes});
   return true;
@@ -187,7 +187,7 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
                                                              : folder.missing);
     return false;
   }
-  if (!ListFolder(folder, last, entries)) return false;
+  if (!ListFolder(folder, path.onDrive && folderComponents == 0, last, entries)) return false;
   if (entries.empty()) {
     posixSetLastError(ERROR_FILE_NOT_FOUND);
     return false;

@@ -19,6 +19,7 @@ const SystemBackend& BuildSystemBackend() {
     table.findClose = posixFindClose;
     table.getLogicalDrives = posixGetLogicalDrives;
     table.getDriveType = posixGetDriveType;
+    table.driveMapsFileSystemRoot = posixDriveMapsFileSystemRoot;
     table.getProfileString = posixGetProfileString;
     table.getWindowsDirectory = posixGetWindowsDirectory;
     table.initialiseCommandLine = posixInitialiseCommandLine;

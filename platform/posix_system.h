@@ -54,6 +54,12 @@ const std::string& posixPrefix();
 const std::string* posixDriveFolder(int index);
 DWORD posixGetLogicalDrives();
 UINT posixGetDriveType(const char* root);
+// The drive whose folder holds the resolved native folder `folder` (the deepest such
+// folder wins, then the first letter); -1 when no drive holds it.
+int posixDriveHolding(const std::string& folder);
+BOOL posixDriveMapsFileSystemRoot(const char* root);
+// Whether an entry's stat is that of the prefix folder, which listings leave out.
+bool posixIsPrefixFolder(const struct stat& status);
 void posixForgetPrefixAndDrives();
 
 // posix_profile.cpp: WIN.INI and the Windows directory.
@@ -70,14 +76,18 @@ bool posixSameTextInAnyCase(std::string_view a, std::string_view b);
 
 // A path as the caller wrote it: the native folder it starts from (a drive's folder, "/"
 // or "" for the current folder) and its components, pointing into the caller's text.
-// For drive paths "." and ".." are already resolved, without leaving the drive.
+// For paths on a drive (X:..., or \... from the current drive's root) "." and ".." are
+// already resolved, without leaving the drive, and trailing dots and blanks dropped as
+// Windows drops them; native and relative paths are taken as they are.
 struct WindowsPath {
   std::string root;
   std::vector<std::string_view> components;
   bool endsInSeparator = false;
+  bool onDrive = false;  // `root` is a drive's folder
 };
 // ERROR_SUCCESS, ERROR_FILENAME_EXCED_RANGE for a text of MAX_PATH characters or more,
-// or ERROR_PATH_NOT_FOUND for a drive that does not exist.
+// or ERROR_PATH_NOT_FOUND for a drive that does not exist (a path from the current
+// drive's root while no drive holds the current folder, a network name).
 DWORD posixParsePath(const char* text, WindowsPath& path);
 
 // Where a path is on the native file system. Components that exist are in their letter
@@ -98,11 +108,12 @@ DWORD posixTranslatePath(const char* text, NativePath& native);
 std::string posixParentOf(const std::string& path);
 
 // posix_files.cpp: single files and folders.
-// The Win32 attributes of an entry from its lstat, and for a link its target's stat
-// (nullptr for a link to nothing).
-DWORD posixAttributesOf(const struct stat& entry, const struct stat* linkTarget);
-// The same for a path that exists, its link followed where it is one.
-DWORD posixAttributesOfPath(const NativePath& native);
+// The Win32 attributes of an entry from its lstat `entry`, the stat of what it leads to
+// (`entry` itself unless it is a link) and the device of the folder holding it.
+DWORD posixAttributesOf(const struct stat& entry, const struct stat& target, dev_t folderDevice);
+// The same for a path that exists, its link followed where it is one; false with errno
+// set for a link that leads nowhere (dangling, or a loop).
+bool posixAttributesOfPath(const NativePath& native, DWORD& attributes);
 DWORD posixGetFileAttributes(const char* path);
 BOOL posixMoveFile(const char* from, const char* to, DWORD flags);
 BOOL posixDeleteFile(const char* path);

@@ -55,6 +55,8 @@ DWORD GetLogicalDrives() { return Backend().getLogicalDrives(); }
 
 UINT GetDriveTypeA(const char* root) { return Backend().getDriveType(root); }
 
+BOOL DriveMapsFileSystemRoot(const char* root) { return Backend().driveMapsFileSystemRoot(root); }
+
 DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out,
                         DWORD size) {
   return Backend().getProfileString(section, key, fallback, out, size);

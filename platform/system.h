@@ -14,10 +14,12 @@
 namespace platform {
 
 // Directory search with Windows semantics: a pattern lists every entry of its folder,
-// "." and ".." included; '*' and '?' match in any letter case; "*.*" matches every name;
-// a plain path yields the entry itself; a drive root or a trailing separator yields
-// nothing. Links carry FILE_ATTRIBUTE_REPARSE_POINT (plus the folder bit when they lead
-// to a folder), and so does a folder that is the root of another file system.
+// "." and ".." included except at a drive's root; '*' and '?' match in any letter case;
+// "*.*" matches every name; a plain path yields the entry itself; a drive root or a
+// trailing separator yields nothing. A link to a folder carries FILE_ATTRIBUTE_DIRECTORY
+// and FILE_ATTRIBUTE_REPARSE_POINT, and so does a folder that is the root of another file
+// system; a link to a file reads as the file. As in Wine, a link that leads nowhere
+// (dangling, or a loop) and the Wine prefix's own folder are no entries.
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
@@ -41,9 +43,14 @@ BusyHook SetBusyHook(BusyHook hook);
 
 // Bit i set for each existing drive letter 'A'+i.
 DWORD GetLogicalDrives();
-// DRIVE_REMOVABLE, DRIVE_FIXED, DRIVE_REMOTE, DRIVE_CDROM; DRIVE_NO_ROOT_DIR for a
-// letter that is no drive. `root` is "X:\".
+// DRIVE_REMOVABLE, DRIVE_FIXED, DRIVE_REMOTE, DRIVE_CDROM, DRIVE_RAMDISK;
+// DRIVE_NO_ROOT_DIR for a letter that is no drive. `root` is "X:\".
 UINT GetDriveTypeA(const char* root);
+// Whether drive `root` ("X:" or "X:\") is the root of the whole native file system, as
+// Wine's usual Z: is: it holds every other user's files and prefixes, so an installation
+// found there is not this system's; a typed path on it works as on any drive. The Win32
+// backend answers FALSE: a Windows drive holds only itself.
+BOOL DriveMapsFileSystemRoot(const char* root);
 
 // WIN.INI lookup: section and key in any letter case, surrounding blanks trimmed, the
 // value copied into `out` and always terminated; returns the characters copied.

@@ -22,6 +22,7 @@ struct SystemBackend {
 
   DWORD (*getLogicalDrives)();
   UINT (*getDriveType)(const char* root);
+  BOOL (*driveMapsFileSystemRoot)(const char* root);
 
   DWORD(*getProfileString)
   (const char* section, const char* key, const char* fallback, char* out, DWORD size);

@@ -270,13 +270,15 @@ TEST_F(CopyFolderTreeTest, WhatStandsInTheWayIsSaid) {
   EXPECT_EQ(failures[2].first, "C:\\dst\\sub\\g.txt");
 }
 
-TEST_F(CopyFolderTreeTest, DanglingLinkIsRecorded) {
+// As in Wine, a link that leads nowhere is no entry of its folder: nothing to copy.
+TEST_F(CopyFolderTreeTest, DanglingLinkAndLinkLoopAreNoEntries) {
   box_.MakeFolder("C:\\src");
   fs::create_symlink(box_.Native("C:\\src") / "missing", box_.Native("C:\\src\\dangling"));
+  fs::create_symlink("loop-b", box_.Native("C:\\src\\loop-a"));
+  fs::create_symlink("loop-a", box_.Native("C:\\src\\loop-b"));
   CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
   EXPECT_TRUE(NamesIn("C:\\dst").empty());
-  EXPECT_EQ(Failures(), (FailureList{{"C:\\dst\\dangling",
-                                      "the source cannot be opened: No such file or directory"}}));
+  EXPECT_TRUE(Failures().empty());
 }
 
 // Such a name is legal on Linux, but a Windows path would read it as two components.

@@ -10,6 +10,7 @@
 
 #include "install/installation_lookup.h"
 #include "install/status_line.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/folders/long_paths.h"
@@ -190,6 +191,80 @@ TEST_F(DriveScanTest, FolderBeyondTheLengthLimitIsPassedOverNotCut) {
   for (const std::string& folder : searched) {
     EXPECT_LE(folder.size(), 255u) << folder;
     EXPECT_EQ(folder.find("ww"), std::string::npos) << folder;
+  }
+}
+
+// Stops a scan of drive Z: before it lists anything there: called before every directory
+// search, it takes Z: away as soon as the status line names it, so that a scan that would
+// search the whole file system finds nothing there and is seen to have tried.
+class DriveZTripwire {
+ public:
+  DriveZTripwire(const fixtures::SandboxPrefix& box, const testing_support::RecordingInterface& ui)
+      : box_(box), ui_(ui) {
+    active = this;
+    kept_ = platform::SetBusyHook(Check);
+  }
+  ~DriveZTripwire() {
+    platform::SetBusyHook(kept_);
+    active = nullptr;
+  }
+  DriveZTripwire(const DriveZTripwire&) = delete;
+  DriveZTripwire& operator=(const DriveZTripwire&) = delete;
+
+  bool Tripped() const { return tripped_; }
+
+ private:
+  static void Check() {
+    const auto& texts = active->ui_.Recorded().statusTexts;
+    if (active->tripped_ || texts.empty() || texts.back().find("\nZ:") == std::string::npos) {
+      return;
+    }
+    active->tripped_ = true;
+    fs::remove(active->box_.Prefix() / "dosdevices" / "z:");
+    platform::RefreshSystemState();
+  }
+
+  static DriveZTripwire* active;
+  const fixtures::SandboxPrefix& box_;
+  const testing_support::RecordingInterface& ui_;
+  platform::BusyHook kept_ = nullptr;
+  bool tripped_ = false;
+};
+
+DriveZTripwire* DriveZTripwire::active = nullptr;
+
+// Wine's usual Z: maps "/", which holds this prefix once more and every other user's.
+TEST_F(DriveScanTest, TheDriveOfTheWholeFileSystemIsNotSearched) {
+  box_.MakeInstallation("C:\\Apps\\Tintara");
+  box_.AddDrive('E', "hd");
+  box_.MakeFolder("E:\\data");
+  fs::create_directory_symlink("/", box_.Prefix() / "dosdevices" / "z:");
+  platform::RefreshSystemState();
+  ASSERT_EQ(platform::GetDriveTypeA("Z:\\"), platform::DRIVE_FIXED);
+  const DriveZTripwire tripwire(box_, ui_);
+
+  EXPECT_EQ(LookUpInstallations(candidate_), 1);
+  EXPECT_FALSE(tripwire.Tripped()) << "the scan searched Z:";
+  EXPECT_STREQ(candidate_, "C:\\Apps\\Tintara\\resource");
+  EXPECT_EQ(CautionBoxes(), 0);
+  EXPECT_EQ(Searched(), (Texts{"C:", "C:\\Apps", "C:\\Apps\\Tintara", "C:\\Apps\\Tintara\\lib",
+                               "C:\\Apps\\Tintara\\resource", "C:\\windows", "E:", "E:\\data"}));
+}
+
+// A drive that holds the prefix's folder (as one mapping the home folder does) reaches
+// the prefix's drives once more; the prefix's folder is in no listing, so each
+// installation is counted once.
+TEST_F(DriveScanTest, ADriveHoldingThePrefixCountsItsInstallationsOnce) {
+  box_.MakeInstallation("C:\\Apps\\Tintara");
+  fs::create_directory_symlink(box_.Root(), box_.Prefix() / "dosdevices" / "h:");
+  fs::create_directory_symlink(box_.Prefix(), box_.Root() / "wine-alias");
+  platform::RefreshSystemState();
+
+  EXPECT_EQ(LookUpInstallations(candidate_), 1);
+  EXPECT_STREQ(candidate_, "C:\\Apps\\Tintara\\resource");
+  EXPECT_EQ(CautionBoxes(), 0);
+  for (const std::string& folder : Searched()) {
+    EXPECT_EQ(folder.find("prefix"), std::string::npos) << folder;
   }
 }
 

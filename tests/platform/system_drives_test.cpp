@@ -32,9 +32,10 @@ TEST(Drives, TypesComeFromTheRegistry) {
     UINT type;
   };
   const Case cases[] = {
-      {'D', "cdrom", DRIVE_CDROM}, {'E', "network", DRIVE_REMOTE}, {'F', "floppy", DRIVE_REMOVABLE},
-      {'G', "hd", DRIVE_FIXED},    {'H', "", DRIVE_FIXED},         {'I', "tape", DRIVE_FIXED},
-      {'J', "CDROM", DRIVE_CDROM},
+      {'D', "cdrom", DRIVE_CDROM},      {'E', "network", DRIVE_REMOTE},
+      {'F', "floppy", DRIVE_REMOVABLE}, {'G', "hd", DRIVE_FIXED},
+      {'H', "", DRIVE_FIXED},           {'I', "tape", DRIVE_FIXED},
+      {'J', "CDROM", DRIVE_CDROM},      {'K', "ramdisk", DRIVE_RAMDISK},
   };
   DWORD expected = Bit('C');
   for (const Case& c : cases) {
@@ -79,7 +80,9 @@ TEST(Drives, OnlyEntriesNamedLikeDrivesThatLeadToFoldersCount) {
   const fs::path folder = sandbox.Root() / "target";
   fs::create_directories(folder);
   std::ofstream(sandbox.Root() / "plain-file") << "x";
-  fs::create_symlink(folder, devices / "K:");                         // upper-case name: a drive
+  fs::create_symlink(folder, devices / "K:");  // Wine looks up lower-case names only
+  fs::create_symlink(folder, devices / "q:");
+  fs::create_symlink(folder, devices / "Q:");                         // beside "q:": one drive
   fs::create_symlink(folder, devices / "l::");                        // a device entry, not a drive
   fs::create_symlink(folder, devices / "com1");                       // likewise
   fs::create_symlink(folder, devices / "mm:");                        // two letters
@@ -87,7 +90,9 @@ TEST(Drives, OnlyEntriesNamedLikeDrivesThatLeadToFoldersCount) {
   fs::create_directories(devices / "o:");  // a real folder works like a link
   sandbox.AddDanglingDrive('P');
   RefreshSystemState();
-  EXPECT_EQ(GetLogicalDrives(), Bit('C') | Bit('K') | Bit('O'));
+  EXPECT_EQ(GetLogicalDrives(), Bit('C') | Bit('O') | Bit('Q'));
+  EXPECT_EQ(GetDriveTypeA("K:\\"), DRIVE_NO_ROOT_DIR);
+  EXPECT_EQ(GetFileAttributesA("K:\\"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetDriveTypeA("P:\\"), DRIVE_NO_ROOT_DIR);
   EXPECT_EQ(GetDriveTypeA("N:\\"), DRIVE_NO_ROOT_DIR);
 }
@@ -183,3 +188,38 @@ TEST(DriveTypes, ABrokenRegistryLeavesEveryDriveFixed) {
 }
 
 }  // namespace
+
+// Wine's usual Z: maps the root of the whole file system. It stays a drive like any other;
+// only the scan asks whether a drive is that root, and leaves it alone.
+TEST(Drives, TheDriveOfTheWholeFileSystemIsToldApart) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path devices = sandbox.Prefix() / "dosdevices";
+  fs::create_symlink("/", devices / "z:");
+  fs::create_symlink("/.", devices / "y:");
+  fs::create_symlink(sandbox.Root(), devices / "x:");
+  fs::create_symlink("/tmp/..", devices / "w:");
+  RefreshSystemState();
+  struct Case {
+    const char* root;
+    BOOL whole;
+  };
+  const Case cases[] = {
+      {"Z:", TRUE},  {"z:\\", TRUE}, {"Z:/", TRUE}, {"Y:", TRUE},     {"W:\\", TRUE},
+      {"X:", FALSE}, {"C:", FALSE},  {"V:", FALSE}, {"Z:\\x", FALSE}, {"", FALSE},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DriveMapsFileSystemRoot(c.root), c.whole) << '"' << c.root << '"';
+  }
+  EXPECT_FALSE(DriveMapsFileSystemRoot(nullptr));
+  EXPECT_EQ(GetLogicalDrives() & Bit('Z'), Bit('Z'));
+  EXPECT_EQ(GetDriveTypeA("Z:\\"), DRIVE_FIXED);
+  // A typed path on it works.
+  const fs::path file = sandbox.WriteFile("C:\\typed.txt", "typed");
+  std::string onZ = "Z:" + fs::canonical(file).string();
+  for (char& c : onZ) {
+    if (c == '/') c = '\\';
+  }
+  FileIdentity identity{};
+  ASSERT_TRUE(GetFileIdentityA(onZ.c_str(), &identity)) << onZ;
+  EXPECT_EQ(std::make_pair(identity.volume, identity.index), system_tests::NativeIdentity(file));
+}

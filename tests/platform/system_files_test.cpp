@@ -190,6 +190,8 @@ TEST_F(FileCalls, WritingTruncatesTheFileFoundInAnyCase) {
   EXPECT_FALSE(fs::exists(Native("C:\\Dir\\OTHER.TXT")));
 }
 
+// Ours where Wine differs: a read-only file is refused for writing to everyone, root
+// included, whom the system itself would let truncate it.
 TEST_F(FileCalls, OpeningFailsAsOnWindows) {
   sandbox_.MakeFolder("C:\\Dir\\Sub");
   fs::create_symlink(Native("C:\\Dir\\Sub"), Native("C:\\Dir\\to-sub"));

@@ -2,6 +2,9 @@
 // native and relative paths, and the length limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -100,7 +103,8 @@ TEST_F(PathTranslation, ReportsWhyAPathIsNotFound) {
   }
 }
 
-// A path of 259 characters is the longest Windows takes without long-path support.
+// A path of 259 characters is the longest Windows takes without long-path support. Ours
+// where Wine takes longer ones: every path fits the core's fixed buffers.
 TEST_F(PathTranslation, APathOfMaxPathCharactersIsRefused) {
   std::string folder = "C:\\Folder";
   while (folder.size() < 259 - 2) folder += "\\" + std::string(9, 'n');
@@ -125,3 +129,117 @@ TEST_F(PathTranslation, APathOfMaxPathCharactersIsRefused) {
 }
 
 }  // namespace
+
+// As Windows reads a drive path: the last component loses its trailing dots and blanks,
+// any other one its last dot; "." and ".." are resolved first, and a name of dots only
+// is never made into one of them.
+TEST_F(PathTranslation, TrailingDotsAndBlanksGoAsOnWindows) {
+  const fs::path sub = sandbox_.Native("C:\\Folder\\Sub");
+  const fs::path file = sub / "file.txt";
+  const fs::path dots = sandbox_.MakeFolder("C:\\Folder") / "...";
+  fs::create_directories(dots);
+  std::ofstream(dots / "in-dots") << "";
+  const fs::path blank = sandbox_.MakeFolder("C:\\Folder") / "blank ";
+  fs::create_directories(blank);
+  std::ofstream(sub / "trail.") << "";
+  struct Case {
+    std::string windowsPath;
+    fs::path native;
+  };
+  const Case cases[] = {
+      {"C:\\Folder\\Sub\\file.txt.", file},
+      {"C:\\Folder\\Sub\\file.txt . .", file},
+      {"C:\\Folder.\\Sub.\\file.txt", file},
+      {"C:\\Folder\\Sub\\...", sub},
+      {"C:\\Folder\\Sub\\ ", sub},
+      {"C:\\Folder\\Sub\\.. ", sub},  // not "..": the blank makes it a name, then it goes
+      {"C:\\Folder\\Sub\\file.txt\\.", file},
+      {"C:\\Folder\\...\\in-dots", dots / "in-dots"},
+      {"C:\\Folder\\blank \\", blank},
+      {"D:\\Data\\report.TXT.", driveD_ / "Data" / "report.TXT"},
+      // A native path is taken as it is.
+      {(sub / "trail.").string(), sub / "trail."},
+  };
+  for (const Case& t : cases) {
+    EXPECT_EQ(Identity(t.windowsPath), NativeIdentity(t.native)) << '"' << t.windowsPath << '"';
+  }
+  struct Missing {
+    const char* windowsPath;
+    DWORD error;
+  };
+  const Missing missing[] = {
+      {"C:\\Folder\\Sub\\trail.", ERROR_FILE_NOT_FOUND},
+      {"C:\\Folder..\\Sub\\file.txt", ERROR_PATH_NOT_FOUND},
+      {"C:\\Folder \\Sub\\file.txt", ERROR_PATH_NOT_FOUND},
+      {"C:\\Folder\\blank", ERROR_FILE_NOT_FOUND},
+  };
+  for (const Missing& t : missing) {
+    EXPECT_EQ(GetFileAttributesA(t.windowsPath), INVALID_FILE_ATTRIBUTES) << t.windowsPath;
+    EXPECT_EQ(GetLastError(), t.error) << t.windowsPath;
+  }
+  EXPECT_EQ(system_tests::Names(system_tests::Search("C:\\Folder\\Sub\\FILE.txt .")),
+            std::vector<std::string>{"file.txt"});
+}
+
+// A path that begins with a backslash starts at the root of the current drive: the drive
+// whose folder holds the current folder, the deepest such one. One that begins with "/"
+// is a native path.
+TEST_F(PathTranslation, ABackslashFirstIsTheRootOfTheCurrentDrive) {
+  const fs::path file = sandbox_.Native("C:\\Folder\\Sub\\file.txt");
+  const fs::path report = driveD_ / "Data" / "report.TXT";
+  fs::create_symlink(sandbox_.Native("C:\\Folder"), sandbox_.Prefix() / "dosdevices" / "f:");
+  RefreshSystemState();
+  struct Case {
+    const char* name;
+    fs::path current;
+    std::string windowsPath;
+    fs::path native;  // empty: not found
+  };
+  const Case cases[] = {
+      {"OnC", sandbox_.Native("C:\\Dup"), "\\Folder\\Sub\\file.txt", file},
+      {"InAnyCase", sandbox_.Native("C:\\Dup"), "\\folder/SUB\\File.txt", file},
+      {"NotAboveTheRoot", sandbox_.Native("C:\\Dup"), "\\..\\..\\Folder\\Sub\\file.txt", file},
+      {"TheRootItself", sandbox_.Native("C:\\Dup"), "\\", sandbox_.Native("C:\\")},
+      {"OnD", driveD_ / "Data", "\\Data\\report.TXT.", report},
+      {"OnlyTheCurrentDrive", driveD_ / "Data", "\\Folder\\Sub\\file.txt", {}},
+      // F: maps C:\Folder, so it is the deepest drive that holds C:\Folder\Sub.
+      {"TheDeepestDrive", sandbox_.Native("C:\\Folder\\Sub"), "\\Sub\\file.txt", file},
+      {"NotAShallowerOne", sandbox_.Native("C:\\Folder\\Sub"), "\\Folder\\Sub\\file.txt", {}},
+      {"NoNetworkName", sandbox_.Native("C:\\Dup"), "\\\\Folder\\Sub\\file.txt", {}},
+      {"ASlashIsNative", sandbox_.Native("C:\\Dup"), file.string(), file},
+  };
+  for (const Case& c : cases) {
+    const system_tests::CurrentFolder inside(c.current);
+    if (c.native.empty()) {
+      EXPECT_EQ(GetFileAttributesA(c.windowsPath.c_str()), INVALID_FILE_ATTRIBUTES) << c.name;
+      EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << c.name;
+    } else {
+      EXPECT_EQ(Identity(c.windowsPath), NativeIdentity(c.native)) << c.name;
+    }
+  }
+}
+
+// Where no drive holds the current folder, such a path names nothing: it never falls back
+// to the root of the native file system. With Wine's usual Z:, Z: is the current drive.
+TEST_F(PathTranslation, ABackslashFirstWithoutACurrentDriveNamesNothing) {
+  const fs::path outside = fs::canonical(sandbox_.Root()) / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "marker") << "";
+  const system_tests::CurrentFolder inside(outside);
+  for (const char* path : {"\\tmp", "\\", "\\.", "\\..\\tmp"}) {
+    EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES) << path;
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << path;
+    DWORD error = 0;
+    EXPECT_TRUE(system_tests::Search(std::string(path) + "\\*", &error).empty()) << path;
+    EXPECT_EQ(error, ERROR_PATH_NOT_FOUND) << path;
+  }
+  errno = 0;
+  EXPECT_EQ(platform::fopen("\\marker", "rb"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+
+  fs::create_symlink("/", sandbox_.Prefix() / "dosdevices" / "z:");
+  RefreshSystemState();
+  std::string onZ = (outside / "marker").string();
+  std::replace(onZ.begin(), onZ.end(), '/', '\\');
+  EXPECT_EQ(Identity(onZ), NativeIdentity(outside / "marker"));
+}

@@ -23,6 +23,8 @@ using Strings = std::vector<std::string>;
 constexpr DWORD kFile = FILE_ATTRIBUTE_ARCHIVE;
 constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
 constexpr DWORD kLink = FILE_ATTRIBUTE_REPARSE_POINT;
+// ERROR_CANT_RESOLVE_FILENAME: a loop of links.
+constexpr DWORD kCannotResolveName = 1921;
 
 class DirectorySearch : public ::testing::Test {
  protected:
@@ -60,8 +62,11 @@ TEST_F(DirectorySearch, PatternsMatchWithWindowsRules) {
       {"C:\\Top\\.*", {".", "..", ".hidden"}},
       {"C:\\Top\\*l*", {"alpha.txt", "Delta"}},
       {"C:\\Empty\\*.*", {".", ".."}},
-      {"C:\\*.*", {".", "..", "Empty", "Top", "windows"}},
-      {"C:*.*", {".", "..", "Empty", "Top", "windows"}},
+      // A drive's root lists no "." and "..", as on Windows, whichever way it is named.
+      {"C:\\*.*", {"Empty", "Top", "windows"}},
+      {"C:*.*", {"Empty", "Top", "windows"}},
+      {"c:/top/..\\*", {"Empty", "Top", "windows"}},
+      {"C:\\.*", {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Names(Search(c.pattern)), c.names) << c.pattern;
@@ -114,6 +119,8 @@ TEST_F(DirectorySearch, FindsNothingWhereWindowsFindsNothing) {
   }
 }
 
+// Ours where Wine converts names to a Windows code page: names stay UTF-8 throughout, and
+// '?' matches one UTF-8 character.
 TEST_F(DirectorySearch, AQuestionMarkIsOneCharacterNotOneByte) {
   sandbox_.WriteFile("C:\\Text\\\xC3\xA9.txt", "");
   sandbox_.WriteFile("C:\\Text\\ab.txt", "");
@@ -164,18 +171,17 @@ TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
   fs::create_symlink(".", links / "to-itself");
   fs::create_symlink("loop-b", links / "loop-a");
   fs::create_symlink("loop-a", links / "loop-b");
+  // As in Wine: a link to a file reads as the file; a link that leads nowhere, dangling
+  // or in a loop, is no entry.
   const std::vector<Listed> expected = {
       {".", kFolder},
       {"..", kFolder},
       {"locked", kFile | FILE_ATTRIBUTE_READONLY},
-      {"loop-a", kLink},
-      {"loop-b", kLink},
       {"sealed", kFolder | FILE_ATTRIBUTE_READONLY},
-      {"to-file", kLink | kFile},
+      {"to-file", kFile},
       {"to-folder", kLink | kFolder},
       {"to-itself", kLink | kFolder},
-      {"to-locked", kLink | kFile | FILE_ATTRIBUTE_READONLY},
-      {"to-nothing", kLink},
+      {"to-locked", kFile | FILE_ATTRIBUTE_READONLY},
   };
   const std::vector<Listed> listed = Search("C:\\Links\\*.*");
   ASSERT_EQ(listed.size(), expected.size());
@@ -190,8 +196,22 @@ TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
     EXPECT_EQ(GetFileAttributesA(("C:\\Links\\" + entry.name).c_str()), entry.attributes)
         << entry.name;
   }
+  struct Nowhere {
+    const char* name;
+    DWORD error;
+  };
+  for (const Nowhere& link :
+       {Nowhere{"to-nothing", ERROR_FILE_NOT_FOUND}, Nowhere{"loop-a", kCannotResolveName}}) {
+    const std::string path = std::string("C:\\Links\\") + link.name;
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << link.name;
+    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND) << link.name;
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << link.name;
+    EXPECT_EQ(GetLastError(), link.error) << link.name;
+  }
 }
 
+// Ours where Wine lists such a name under another one: it is passed over and reported.
 TEST_F(DirectorySearch, ANameHoldingABackslashIsPassedOverAndReportedOnce) {
   const fs::path folder = sandbox_.MakeFolder("C:\\Odd");
   std::ofstream(folder / "a\\b") << "";
@@ -232,6 +252,8 @@ TEST(MountPoints, AFolderOnAnotherFileSystemCarriesTheReparseAttribute) {
   const std::vector<Listed> plain = Search("/proc");
   ASSERT_EQ(plain.size(), 1u);
   EXPECT_EQ(plain[0].attributes & (kFolder | kLink), kFolder | kLink);
+  EXPECT_EQ(GetFileAttributesA("/proc") & (kFolder | kLink), kFolder | kLink);
+  EXPECT_EQ(GetFileAttributesA("/") & kLink, 0u);
 }
 
 TEST_F(DirectorySearch, APatternOfMaxPathCharactersIsRefused) {
@@ -243,3 +265,43 @@ TEST_F(DirectorySearch, APatternOfMaxPathCharactersIsRefused) {
 }
 
 }  // namespace
+
+// As in Wine, the prefix's own folder is in no listing, whichever path reaches it: it
+// holds every drive of the prefix once more. What lies inside it can still be named.
+TEST(PrefixFolder, IsLeftOutOfEveryListing) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path root = fs::canonical(sandbox.Root());
+  fs::create_directories(root / "home");
+  fs::create_symlink(sandbox.Prefix(), root / "home" / "alias");
+  fs::create_symlink(root, sandbox.Prefix() / "dosdevices" / "h:");
+  RefreshSystemState();
+  EXPECT_EQ(Names(Search("H:\\*")), (Strings{"home"}));
+  EXPECT_EQ(Names(Search("H:\\home\\*.*")), (Strings{".", ".."}));
+  EXPECT_EQ(Names(Search((root / "*").string())), (Strings{".", "..", "home"}));
+  for (const std::string& path :
+       {std::string("H:\\prefix"), std::string("H:\\PREFIX"), std::string("H:\\home\\alias"),
+        std::string("H:\\pre*"), (root / "prefix").string()}) {
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << path;
+    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND) << path;
+  }
+  EXPECT_EQ(GetFileAttributesA("H:\\prefix"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(Names(Search("H:\\prefix\\drive_c")), (Strings{"drive_c"}));
+  EXPECT_EQ(Names(Search("H:\\prefix\\*.*")),
+            (Strings{".", "..", "dosdevices", "drive_c", "system.reg"}));
+}
+
+// Only a drive's root loses "." and "..": the same folder named natively keeps them.
+TEST(DriveRoots, ListNoDotsWhereTheNativeFolderDoes) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path e = sandbox.AddDrive('E');
+  sandbox.MakeFolder("E:\\only");
+  EXPECT_EQ(Names(Search("E:\\*.*")), (Strings{"only"}));
+  EXPECT_EQ(Names(Search("E:\\only\\..\\*.*")), (Strings{"only"}));
+  EXPECT_EQ(Names(Search("E:\\only\\*.*")), (Strings{".", ".."}));
+  EXPECT_EQ(Names(Search((e / "*.*").string())), (Strings{".", "..", "only"}));
+  fs::remove(sandbox.Native("E:\\only"));
+  DWORD error = 0;
+  EXPECT_TRUE(Search("E:\\*.*", &error).empty());
+  EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+}

@@ -132,21 +132,26 @@ TEST_F(CopyTest, FileWhereAFolderGoesIsLeftAndReported) {
   EXPECT_EQ(ReadTree(host), expected);
 }
 
+// A link that leads nowhere (dangling, or one of a loop of links) is no entry at all, as
+// in Wine: there is nothing to copy or to report.
 TEST_F(CopyTest, LinksAreCopiedAsFilesOrReportedNeverFollowedAsFolders) {
   fs::create_symlink("readme.txt", box.Media() / "rp" / "file_link");
   fs::create_symlink("sub", box.Media() / "rp" / "folder_link");
   fs::create_symlink(".", box.Media() / "rp" / "loop");
   fs::create_symlink("nowhere.txt", box.Media() / "rp" / "dangling");
+  fs::create_symlink("ring_b", box.Media() / "rp" / "ring_a");
+  fs::create_symlink("ring_a", box.Media() / "rp" / "ring_b");
   fs::create_symlink(box.Native("C:\\windows"), box.Media() / "cblinks" / "outside");
 
   const Outcome out = Install();
 
   EXPECT_EQ(out.exitCode, 4) << out.Log();
-  EXPECT_EQ(FailedSources(out), (std::set<std::string>{"rp\\folder_link", "rp\\loop",
-                                                       "rp\\dangling", "cblinks\\outside"}))
+  EXPECT_EQ(FailedSources(out),
+            (std::set<std::string>{"rp\\folder_link", "rp\\loop", "cblinks\\outside"}))
       << out.Log();
   Tree expected = Merged(HostFiles(), box.Payload());
-  for (const char* link : {"rp/folder_link", "rp/loop", "rp/dangling", "cblinks/outside"}) {
+  for (const char* link :
+       {"rp/folder_link", "rp/loop", "rp/dangling", "rp/ring_a", "rp/ring_b", "cblinks/outside"}) {
     expected.erase(link);
   }
   expected["rp/file_link"] = FileEntry("rp readme\n");
