@@ -15,6 +15,7 @@
 
 #include "platform/posix_system.h"
 #include "platform/system_backend.h"
+#include "platform/terminal_text.h"
 
 namespace platform {
 namespace {
@@ -106,8 +107,7 @@ void ReportBackslashName(const std::string& folder, const std::string& name) {
   static std::set<std::string> reported;
   const std::string path = folder + "/" + name;
   if (reported.insert(path).second) {
-    std::fprintf(stderr, "tolvanConfigInstaller: passed over %s: its name holds a backslash\n",
-                 path.c_str());
+    PrintNotice("passed over " + path + ": its name holds a backslash");
   }
 }
 

@@ -1,6 +1,7 @@
 // The answers file, read from real files, and the answers of the --silent policy.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/answers.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/special_files.h"
 
 // How a failing expectation shows an answer; found by gtest beside the type.
 namespace platform {
@@ -21,6 +23,7 @@ void PrintTo(const Answer& answer, std::ostream* out) {
 
 namespace {
 
+using fixtures::Special;
 using platform::Answer;
 using platform::Question;
 using platform::Reply;
@@ -132,11 +135,42 @@ TEST_F(UiAnswersFile, AFileThatCannotBeReadIsAnError) {
   EXPECT_FALSE(Read(missing));
   EXPECT_EQ(error_,
             "cannot read the answers file " + missing.string() + ": No such file or directory");
+}
 
-  // A folder cannot be opened as a file, as on Windows.
-  EXPECT_FALSE(Read(folder_.Path()));
-  EXPECT_EQ(error_,
-            "cannot read the answers file " + folder_.Path().string() + ": Permission denied");
+// Each is refused at once with what it is, never read: in a child process, so that a read
+// that blocks fails the case instead of hanging the test.
+TEST_F(UiAnswersFile, AFileThatIsNoRegularFileWithinTheBoundIsRefused) {
+  const struct {
+    const char* what;
+    Special kind;
+    const char* said;
+  } cases[] = {
+      {"a folder", Special::kFolder, "is a folder"},
+      {"a FIFO", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
+      {"a link to /dev/zero", Special::kLinkToZero,
+       "is not a regular file (a FIFO, socket or device)"},
+      {"a link to /dev/null", Special::kLinkToNull,
+       "is not a regular file (a FIFO, socket or device)"},
+      {"a sparse file of 64 GiB", Special::kSparseHuge, "is larger than 16 MiB"},
+      {"one byte beyond the bound", Special::kOneByteTooMany, "is larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path file = folder_.Path() / "answers.txt";
+    fixtures::PutSpecial(file, c.kind, "yes\nok\n");
+    const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [&] {
+      std::string error;
+      const bool read = platform::ReadAnswersFile(file.string(), &error).has_value();
+      return (read ? "read|" : "refused|") + error;
+    });
+    EXPECT_TRUE(call.ended) << c.what << ": reading the answers blocked or failed";
+    EXPECT_EQ(call.result, "refused|the answers file " + file.string() + " " + c.said) << c.what;
+  }
+}
+
+TEST(UiAnswersText, ALineThatIsNoAnswerIsNamedByItsNumber) {
+  std::string error;
+  EXPECT_FALSE(platform::ParseAnswers("\xEF\xBB\xBFyes\n\n# two\nperhaps\n", &error));
+  EXPECT_EQ(error, "line 4: 'perhaps' is not an answer (yes, no, ok, ok TEXT or cancel)");
 }
 
 TEST(UiAnswerList, GivesTheAnswersInOrderWhateverTheQuestionThenNone) {
