@@ -15,7 +15,6 @@
 namespace {
 namespace fs = std::filesystem;
 using namespace platform;
-using fixtures::Special;
 using system_tests::Bytes;
 using system_tests::EnvironmentVariable;
 
@@ -189,19 +188,7 @@ TEST(DriveTypes, ABrokenRegistryLeavesEveryDriveFixed) {
 // stderr says why; in a child process, so that a read that blocks fails the case instead
 // of hanging the test.
 TEST(DriveTypes, ASystemRegThatIsNoRegularFileWithinTheBoundLeavesEveryDriveFixed) {
-  const struct {
-    const char* what;
-    Special kind;
-    const char* said;
-  } cases[] = {
-      {"a FIFO", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
-      {"a link to /dev/zero", Special::kLinkToZero,
-       "is not a regular file (a FIFO, socket or device)"},
-      {"a folder", Special::kFolder, "is a folder"},
-      {"a sparse file of 64 GiB", Special::kSparseHuge, "is larger than 16 MiB"},
-      {"one byte beyond the bound", Special::kOneByteTooMany, "is larger than 16 MiB"},
-  };
-  for (const auto& c : cases) {
+  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
     fixtures::SandboxPrefix sandbox;
     sandbox.AddDrive('D');
     const fs::path registry = sandbox.Prefix() / "system.reg";

@@ -15,7 +15,6 @@
 namespace {
 namespace fs = std::filesystem;
 using namespace platform;
-using fixtures::Special;
 using system_tests::Bytes;
 
 // `text` (ASCII) in UTF-16 with its byte-order mark.
@@ -125,19 +124,7 @@ TEST(Profile, WinIniIsFoundInAnyLetterCase) {
 // why once on stderr; it runs in a child process, so that a read that blocks fails the
 // case instead of hanging the test.
 TEST(Profile, AWinIniThatIsNoRegularFileWithinTheBoundIsTakenAsMissing) {
-  const struct {
-    const char* what;
-    Special kind;
-    const char* said;
-  } cases[] = {
-      {"a FIFO", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
-      {"a link to /dev/zero", Special::kLinkToZero,
-       "is not a regular file (a FIFO, socket or device)"},
-      {"a folder", Special::kFolder, "is a folder"},
-      {"a sparse file of 64 GiB", Special::kSparseHuge, "is larger than 16 MiB"},
-      {"one byte beyond the bound", Special::kOneByteTooMany, "is larger than 16 MiB"},
-  };
-  for (const auto& c : cases) {
+  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
     fixtures::SandboxPrefix sandbox;
     const fs::path winIni = sandbox.Prefix() / "drive_c" / "windows" / "win.ini";
     fixtures::PutSpecial(winIni, c.kind, "[kelvo]\r\nLocation=C:\\Host\r\n");

@@ -23,7 +23,6 @@ void PrintTo(const Answer& answer, std::ostream* out) {
 
 namespace {
 
-using fixtures::Special;
 using platform::Answer;
 using platform::Question;
 using platform::Reply;
@@ -140,21 +139,7 @@ TEST_F(UiAnswersFile, AFileThatCannotBeReadIsAnError) {
 // Each is refused at once with what it is, never read: in a child process, so that a read
 // that blocks fails the case instead of hanging the test.
 TEST_F(UiAnswersFile, AFileThatIsNoRegularFileWithinTheBoundIsRefused) {
-  const struct {
-    const char* what;
-    Special kind;
-    const char* said;
-  } cases[] = {
-      {"a folder", Special::kFolder, "is a folder"},
-      {"a FIFO", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
-      {"a link to /dev/zero", Special::kLinkToZero,
-       "is not a regular file (a FIFO, socket or device)"},
-      {"a link to /dev/null", Special::kLinkToNull,
-       "is not a regular file (a FIFO, socket or device)"},
-      {"a sparse file of 64 GiB", Special::kSparseHuge, "is larger than 16 MiB"},
-      {"one byte beyond the bound", Special::kOneByteTooMany, "is larger than 16 MiB"},
-  };
-  for (const auto& c : cases) {
+  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
     const std::filesystem::path file = folder_.Path() / "answers.txt";
     fixtures::PutSpecial(file, c.kind, "yes\nok\n");
     const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [&] {
