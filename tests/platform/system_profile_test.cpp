@@ -1,5 +1,6 @@
 // WIN.INI as GetProfileStringA reads it, and the Windows directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -139,6 +140,20 @@ TEST(Profile, AWinIniThatIsNoRegularFileWithinTheBoundIsTakenAsMissing) {
                                "; taken as missing\n")
         << c.what;
   }
+}
+
+TEST(Profile, AWinIniThatCannotBeReadIsSaidSoAndTakenAsMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+  fixtures::SandboxPrefix sandbox;
+  sandbox.Register("C:\\Host");
+  const fs::path winIni = sandbox.Prefix() / "drive_c" / "windows" / "win.ini";
+  fs::permissions(winIni, fs::perms::none);
+  RefreshSystemState();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Lookup("kelvo", "Location", "none"), "none");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "tolvanConfigInstaller: cannot read WIN.INI " +
+                                                        winIni.string() +
+                                                        ": Permission denied; taken as missing\n");
 }
 
 TEST(Profile, RefreshReadsWinIniAnew) {
