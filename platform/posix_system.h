@@ -132,8 +132,9 @@ int posixMakeFolder(const char* path);
 std::FILE* posixOpenFile(const char* path, const char* mode);
 void posixMarkStreamFailed(std::FILE* stream);
 
-// posix_settings_file.cpp: the files settings come from (system.h, ReadSettingsFile).
-// A native path, as it stands.
+// posix_settings_file.cpp: the files settings come from, read as system.h's
+// ReadSettingsFile says: from a native path taken as it stands, or from a Windows or
+// native path translated first.
 SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::string* content);
 SettingsFileRead posixReadSettingsFile(const char* path, std::string* content);
 // The content of the settings file at the native `path`, or the empty text when it is
