@@ -107,6 +107,55 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialCase{"SparseFileOf64GiB", Special::kSparseHuge, "is larger than 16 MiB"}),
     CaseName());
 
+// ---- WIN.INI as Wine reads it --------------------------------------------------------
+
+struct WinIniCase {
+  const char* name;
+  std::string content;
+  const char* label;  // of the destination dialog: whether the registration counted
+};
+
+// `text` (ASCII) in UTF-16LE with its byte-order mark, as Windows' own editors save it.
+std::string Utf16Le(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : text) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+class WinIniAsWineReadsIt : public ::testing::TestWithParam<WinIniCase> {
+ protected:
+  Sandbox box;
+};
+
+// E:\Host is registered (or not) in WIN.INI, and is the one installation on the drives
+// either way; the dialog's label tells whether the registration was read.
+TEST_P(WinIniAsWineReadsIt, FindsTheRegisteredInstallation) {
+  const WinIniCase& c = GetParam();
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().SetWinIni(c.content);
+
+  const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
+  EXPECT_EQ(dialogs[0]["label"], c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, WinIniAsWineReadsIt,
+    ::testing::Values(WinIniCase{"Utf16LeWithByteOrderMark",
+                                 Utf16Le("[windows]\r\nload=\r\n[kelvo]\r\nLocation=E:\\Host\r\n"),
+                                 kRegisteredLabel},
+                      WinIniCase{"CrOnlyLineEnds", "[windows]\rload=\r[kelvo]\rLocation=E:\\Host\r",
+                                 kRegisteredLabel},
+                      WinIniCase{
+                          "TheFirstOfTwoSectionsCounts",
+                          "[kelvo]\r\nOther=1\r\n[windows]\r\n[KELVO]\r\nLocation=E:\\Host\r\n",
+                          kRecommendedLabel}),
+    CaseName());
+
 // ---- Control characters on the terminal ----------------------------------------------
 
 struct ControlCase {
