@@ -17,6 +17,7 @@
 #include "platform/qt_interface.h"
 #include "platform/scripted_interface.h"
 #include "platform/system.h"
+#include "platform/terminal_text.h"
 #include "platform/transcript.h"
 
 // The one application object. It lives with the executable, so that the library's
@@ -25,10 +26,11 @@ InstallerApp theApp;
 
 namespace {
 
-constexpr const char* kProgram = "tolvanConfigInstaller: ";
-
-[[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "%s%s\n", kProgram, message.c_str());
+// Says what is wrong, made safe for a terminal since it may quote the command line or a
+// file, then how the program is called when `withUsage`, and ends as a bad command line.
+[[noreturn]] void Fail(const std::string& message, bool withUsage = false) {
+  platform::PrintNotice(message);
+  if (withUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
   platform::exit(static_cast<int>(ExitStatus::BadCommandLine));
 }
 
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
   platform::InitialiseCommandLine(argc, argv);
   const ParsedCommandLine parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   const Options& options = parsed.options;
-  if (!parsed.error.empty()) Fail(parsed.error + "\n" + UsageLine());
+  if (!parsed.error.empty()) Fail(parsed.error, true);
   if (options.help || options.version) {
     std::fputs((options.help ? HelpText() : VersionText() + "\n").c_str(), stdout);
     platform::exit(0);

@@ -2,19 +2,14 @@
 #include "platform/answers.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/system.h"
 
 namespace platform {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { platform::fclose(file); }
-};
 
 bool IsBlank(char character) { return character == ' ' || character == '\t'; }
 
@@ -46,33 +41,18 @@ std::optional<Answer> ParseLine(const std::string& line, const std::string& wher
   return std::nullopt;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string* error) {
-  const std::unique_ptr<std::FILE, FileCloser> file(platform::fopen(path.c_str(), "rb"));
-  std::string content;
-  if (file) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = platform::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-      content.append(buffer, got);
-    if (!std::ferror(file.get())) return content;
-  }
-  *error = "cannot read the answers file " + path + ": " + std::strerror(errno);
-  return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<std::vector<Answer>> ReadAnswersFile(const std::string& path, std::string* error) {
-  std::optional<std::string> content = ReadWholeFile(path, error);
-  if (!content) return std::nullopt;
-  if (content->compare(0, 3, "\xEF\xBB\xBF") == 0) content->erase(0, 3);
+std::optional<std::vector<Answer>> ParseAnswers(const std::string& content, std::string* error) {
+  std::string_view text = content;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
 
   std::vector<Answer> answers;
   std::size_t start = 0;
-  for (int number = 1; start < content->size(); ++number) {
-    std::size_t end = content->find('\n', start);
-    if (end == std::string::npos) end = content->size();
-    std::string line = content->substr(start, end - start);
+  for (int number = 1; start < text.size(); ++number) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (IsBlankLine(line) || line[0] == '#') continue;
@@ -80,12 +60,29 @@ std::optional<std::vector<Answer>> ReadAnswersFile(const std::string& path, std:
     const std::string where = "answers file line " + std::to_string(number);
     std::optional<Answer> answer = ParseLine(line, where);
     if (!answer) {
-      *error = "answers file " + path + " line " + std::to_string(number) + ": '" + line +
+      *error = "line " + std::to_string(number) + ": '" + line +
                "' is not an answer (yes, no, ok, ok TEXT or cancel)";
       return std::nullopt;
     }
     answers.push_back(std::move(*answer));
   }
+  return answers;
+}
+
+std::optional<std::vector<Answer>> ReadAnswersFile(const std::string& path, std::string* error) {
+  std::string content;
+  const SettingsFileRead result = ReadSettingsFile(path.c_str(), &content);
+  if (result == SettingsFileRead::kFailed) {
+    *error = "cannot read the answers file " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (result != SettingsFileRead::kRead) {
+    *error = "the answers file " + path + " " + SettingsFileRefusal(result);
+    return std::nullopt;
+  }
+  std::string lineError;
+  std::optional<std::vector<Answer>> answers = ParseAnswers(content, &lineError);
+  if (!answers) *error = "answers file " + path + " " + lineError;
   return answers;
 }
 

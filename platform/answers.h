@@ -31,12 +31,17 @@ class AnswerSource {
   virtual std::optional<Answer> Next(Question question) = 0;
 };
 
-// Reads the answers file at `path` (a native path), UTF-8 with or without a byte-order
-// mark: one answer a line, `yes`, `no`, `ok`, `cancel` (blanks after the word allowed) or
-// `ok TEXT` (one space, then TEXT to the end of the line as it stands); blank lines and
-// lines starting with '#' are skipped, and a line's trailing '\r' is dropped. A file that
-// cannot be read, or a line that is no answer, gives nothing and sets `error` to one line
-// naming the file and, for a bad line, its number and its text.
+// The answers of an answers file's content, UTF-8 with or without a byte-order mark: one
+// answer a line, `yes`, `no`, `ok`, `cancel` (blanks after the word allowed) or `ok TEXT`
+// (one space, then TEXT to the end of the line as it stands); blank lines and lines
+// starting with '#' are skipped, and a line's trailing '\r' is dropped. A line that is no
+// answer gives nothing and sets `error` to "line N: 'TEXT' is not an answer (...)".
+std::optional<std::vector<Answer>> ParseAnswers(const std::string& content, std::string* error);
+
+// Reads and parses the answers file at `path` (a native or Windows path). A file that
+// cannot be read, is no regular file (a folder, FIFO, socket or device), or holds more
+// than kSettingsFileLimit bytes, or a line that is no answer, gives nothing and sets
+// `error` to one line naming the file and what is wrong with it.
 std::optional<std::vector<Answer>> ReadAnswersFile(const std::string& path, std::string* error);
 
 // The answers of a file, given in order whatever the question.

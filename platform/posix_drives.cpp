@@ -5,7 +5,6 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -20,20 +19,13 @@ constexpr int kLetters = 26;
 
 struct DriveTable {
   std::array<std::string, kLetters> folders;  // empty: no drive
-  std::array<UINT, kLetters> types{};
+  DriveTypes types{};
   // Device and inode of the prefix folder, when it exists.
   std::optional<std::pair<dev_t, ino_t>> prefixIdentity;
 };
 
 std::optional<std::string> prefix;
 std::optional<DriveTable> drives;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  return content.str();
-}
 
 int LetterIndex(char letter) {
   const auto c = static_cast<unsigned char>(letter);
@@ -96,35 +88,13 @@ UINT DriveTypeOfValue(std::string_view value) {
   return DRIVE_FIXED;  // "hd", and whatever else a prefix may hold
 }
 
-// system.reg: the string values "X:"="type" of the key Software\\Wine\\Drives; every other
-// key, value and line is passed over. The first value for a letter counts.
+// The types the prefix's system.reg declares; every drive is fixed when it is not read.
 void ReadDriveTypes(DriveTable& table) {
-  table.types.fill(DRIVE_FIXED);
-  if (posixPrefix().empty()) return;
-  const std::string registry = ReadWholeFile(posixPrefix() + "/system.reg");
-  std::array<bool, kLetters> typed{};
-  bool inDrivesKey = false;
-  std::istringstream lines(registry);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[') {
-      const std::size_t end = line.rfind(']');
-      inDrivesKey = end != std::string::npos &&
-                    posixSameTextInAnyCase(std::string_view(line).substr(1, end - 1),
-                                           R"(Software\\Wine\\Drives)");
-      continue;
-    }
-    if (!inDrivesKey) continue;
-    std::size_t at = 0;
-    const std::optional<std::string> name = QuotedString(line, at);
-    if (!name || at >= line.size() || line[at] != '=') continue;
-    ++at;
-    const std::optional<std::string> value = QuotedString(line, at);
-    const int index = value ? DriveEntryIndex(*name) : -1;
-    if (index < 0 || typed[index]) continue;
-    typed[index] = true;
-    table.types[index] = DriveTypeOfValue(*value);
-  }
+  const std::string registry =
+      posixPrefix().empty()
+          ? std::string()
+          : posixSettingsFileOrNothing(posixPrefix() + "/system.reg", "system.reg");
+  table.types = posixParseDriveTypes(registry);
 }
 
 const DriveTable& Drives() {
@@ -210,6 +180,37 @@ BOOL posixDriveMapsFileSystemRoot(const char* root) {
 bool posixIsPrefixFolder(const struct stat& status) {
   const auto& identity = Drives().prefixIdentity;
   return identity && identity->first == status.st_dev && identity->second == status.st_ino;
+}
+
+// system.reg: the string values "X:"="type" of the key Software\\Wine\\Drives; every other
+// key, value and line is passed over. The first value for a letter counts.
+DriveTypes posixParseDriveTypes(std::string_view registry) {
+  DriveTypes types;
+  types.fill(DRIVE_FIXED);
+  std::array<bool, kLetters> typed{};
+  bool inDrivesKey = false;
+  std::istringstream lines{std::string(registry)};
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      const std::size_t end = line.rfind(']');
+      inDrivesKey = end != std::string::npos &&
+                    posixSameTextInAnyCase(std::string_view(line).substr(1, end - 1),
+                                           R"(Software\\Wine\\Drives)");
+      continue;
+    }
+    if (!inDrivesKey) continue;
+    std::size_t at = 0;
+    const std::optional<std::string> name = QuotedString(line, at);
+    if (!name || at >= line.size() || line[at] != '=') continue;
+    ++at;
+    const std::optional<std::string> value = QuotedString(line, at);
+    const int index = value ? DriveEntryIndex(*name) : -1;
+    if (index < 0 || typed[index]) continue;
+    typed[index] = true;
+    types[index] = DriveTypeOfValue(*value);
+  }
+  return types;
 }
 
 void posixForgetPrefixAndDrives() {

@@ -1,23 +1,18 @@
-// POSIX backend: WIN.INI (drive_c/windows/win.ini of the prefix), read as
-// GetProfileStringA reads it, and the Windows directory.
+// POSIX backend: WIN.INI (drive_c/windows/win.ini of the prefix), read as Wine reads it
+// for GetProfileStringA, and the Windows directory.
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
+#include <unordered_set>
 
 #include "platform/posix_system.h"
 
 namespace platform {
 namespace {
 
-struct ProfileEntry {
-  std::string section;
-  std::string key;
-  std::string value;
-};
-
 constexpr char kWindowsDirectory[] = "C:\\windows";
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeByteOrderMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeByteOrderMark = "\xFE\xFF";
 
 std::optional<std::vector<ProfileEntry>> profile;
 
@@ -37,48 +32,40 @@ std::string_view Unquoted(std::string_view value) {
   return value;
 }
 
-std::string WinIniText() {
+bool StartsWith(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+// The text of a WIN.INI file, as the system text: UTF-16 in either byte order after its
+// byte-order mark is converted, a UTF-8 one is dropped, anything else is taken as it is.
+std::string ProfileText(std::string_view bytes) {
+  if (StartsWith(bytes, kUtf8ByteOrderMark)) {
+    return std::string(bytes.substr(kUtf8ByteOrderMark.size()));
+  }
+  if (StartsWith(bytes, kUtf16LeByteOrderMark)) {
+    return posixUtf16ToUtf8(bytes.substr(kUtf16LeByteOrderMark.size()), false);
+  }
+  if (StartsWith(bytes, kUtf16BeByteOrderMark)) {
+    return posixUtf16ToUtf8(bytes.substr(kUtf16BeByteOrderMark.size()), true);
+  }
+  return std::string(bytes);
+}
+
+// A section or key name as it compares, in any letter case.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = posixFoldCase(c);
+  return folded;
+}
+
+std::vector<ProfileEntry> ReadProfile() {
   if (posixPrefix().empty()) return {};
   WindowsPath path;
   path.root = posixPrefix() + "/drive_c";
   path.components = {"windows", "win.ini"};
   NativePath native;
   posixResolve(path, path.components.size(), native);
-  if (!native.exists) return {};
-  std::ifstream in(native.path, std::ios::binary);
-  std::ostringstream content;
-  if (in) content << in.rdbuf();
-  return content.str();
-}
-
-// Every "key=value" line under its "[section]", in file order. Comments (';'), lines
-// without '=', lines before any section, and lines holding a NUL (a binary file) are
-// passed over.
-std::vector<ProfileEntry> ReadProfile() {
-  std::string text = WinIniText();
-  if (text.compare(0, std::strlen(kByteOrderMark), kByteOrderMark) == 0) {
-    text.erase(0, std::strlen(kByteOrderMark));
-  }
-  std::vector<ProfileEntry> entries;
-  std::optional<std::string> section;
-  std::istringstream lines(text);
-  for (std::string raw; std::getline(lines, raw);) {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::string_view line = Trimmed(raw);
-    if (line.empty() || line.front() == ';' || line.find('\0') != std::string_view::npos) continue;
-    if (line.front() == '[') {
-      const std::size_t end = line.find(']');
-      if (end != std::string_view::npos) section = std::string(Trimmed(line.substr(1, end - 1)));
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (!section || equals == std::string_view::npos) continue;
-    const std::string_view key = Trimmed(line.substr(0, equals));
-    if (key.empty()) continue;
-    entries.push_back(
-        {*section, std::string(key), std::string(Unquoted(Trimmed(line.substr(equals + 1))))});
-  }
-  return entries;
+  return posixParseProfile(posixSettingsFileOrNothing(native.path, "WIN.INI"));
 }
 
 const std::vector<ProfileEntry>& Profile() {
@@ -86,7 +73,7 @@ const std::vector<ProfileEntry>& Profile() {
   return *profile;
 }
 
-// The value of the first entry whose section and key match in any letter case.
+// The value of the entry whose section and key match in any letter case.
 const std::string* FindValue(std::string_view section, std::string_view key) {
   for (const ProfileEntry& entry : Profile()) {
     if (posixSameTextInAnyCase(entry.section, section) && posixSameTextInAnyCase(entry.key, key)) {
@@ -121,6 +108,40 @@ UINT posixGetWindowsDirectory(char* out, UINT size) {
   if (out == nullptr || size <= length) return length + 1;
   std::memcpy(out, kWindowsDirectory, length + 1);
   return length;
+}
+
+// Lines end at CR, LF or both. Only the first section of a name counts and, in it, the
+// first entry of a key, as Wine reads the file.
+std::vector<ProfileEntry> posixParseProfile(std::string_view bytes) {
+  const std::string text = ProfileText(bytes);
+  std::vector<ProfileEntry> entries;
+  std::unordered_set<std::string> sectionsSeen;
+  std::unordered_set<std::string> keysSeen;
+  std::optional<std::string> section;
+  bool sectionCounts = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = Trimmed(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == ';' || line.find('\0') != std::string_view::npos) continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close == std::string_view::npos) continue;
+      section = std::string(Trimmed(line.substr(1, close - 1)));
+      sectionCounts = sectionsSeen.insert(Folded(*section)).second;
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (!section || !sectionCounts || equals == std::string_view::npos) continue;
+    const std::string_view key = Trimmed(line.substr(0, equals));
+    // Joined by a NUL, which no name holds.
+    if (key.empty() || !keysSeen.insert(Folded(*section) + '\0' + Folded(key)).second) continue;
+    entries.push_back(
+        {*section, std::string(key), std::string(Unquoted(Trimmed(line.substr(equals + 1))))});
+  }
+  return entries;
 }
 
 void posixForgetProfile() { profile.reset(); }

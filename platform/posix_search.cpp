@@ -16,6 +16,7 @@
 
 #include "platform/posix_system.h"
 #include "platform/system_backend.h"
+#include "platform/terminal_text.h"
 
 namespace platform {
 namespace {
@@ -70,8 +71,9 @@ void ReportPassedOver(const std::string& folder, const std::string& name, Passed
   static std::set<std::string> reported;
   const std::string path = folder + "/" + name;
   if (reported.insert(path).second) {
-    std::fprintf(stderr, "tolvanConfigInstaller: passed over %s: its name holds %s\n", path.c_str(),
-                 reason == PassedOverReason::Backslash ? "a backslash" : "a wildcard (* or ?)");
+    PrintNotice(
+        "passed over " + path + ": its name holds " +
+        std::string(reason == PassedOverReason::Backslash ? "a backslash" : "a wildcard (* or ?)"));
   }
   NotifyPassedOver(name.c_str(), reason);
 }

@@ -43,6 +43,7 @@ const SystemBackend& BuildSystemBackend() {
     table.access = posixAccess;
     table.makeFolder = posixMakeFolder;
     table.openFile = posixOpenFile;
+    table.readSettingsFile = posixReadSettingsFile;
     table.markStreamFailed = posixMarkStreamFailed;
     table.createReplacementFile = posixCreateReplacementFile;
     table.replacementStream = posixReplacementStream;

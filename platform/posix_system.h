@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -34,6 +35,9 @@ int posixMultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int b
                              int outChars);
 std::string posixSystemTextToUtf8(const std::string& text);
 std::string posixUtf8ToSystemText(const std::string& text);
+// UTF-16 text (without its byte-order mark) as UTF-8, the system text here. A surrogate
+// without its other half becomes U+FFFD; an odd last byte is dropped.
+std::string posixUtf16ToUtf8(std::string_view bytes, bool bigEndian);
 
 // posix_process.cpp
 void posixInitialiseCommandLine(int argc, char** argv);
@@ -60,9 +64,25 @@ int posixDriveHolding(const std::string& folder);
 BOOL posixDriveMapsFileSystemRoot(const char* root);
 // Whether an entry's stat is that of the prefix folder, which listings leave out.
 bool posixIsPrefixFolder(const struct stat& status);
+// The type of each drive letter 'A'+i.
+using DriveTypes = std::array<UINT, 26>;
+// The types a system.reg text declares (DRIVE_FIXED for every letter it leaves out).
+DriveTypes posixParseDriveTypes(std::string_view registry);
 void posixForgetPrefixAndDrives();
 
 // posix_profile.cpp: WIN.INI and the Windows directory.
+struct ProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+// The entries of a WIN.INI file's bytes, in file order: each "key=value" line under its
+// "[section]", section, key and value trimmed of blanks and the value of one pair of
+// enclosing quotes. UTF-16 with a byte-order mark is read as well as UTF-8 (with or
+// without one). Comments (';'), lines without '=' or with an empty key, lines before any
+// section, and lines holding a NUL (a binary file) are passed over. No two entries match
+// in section and key in any letter case.
+std::vector<ProfileEntry> posixParseProfile(std::string_view bytes);
 DWORD posixGetProfileString(const char* section, const char* key, const char* fallback, char* out,
                             DWORD size);
 UINT posixGetWindowsDirectory(char* out, UINT size);
@@ -122,6 +142,16 @@ int posixAccess(const char* path, int mode);
 int posixMakeFolder(const char* path);
 std::FILE* posixOpenFile(const char* path, const char* mode);
 void posixMarkStreamFailed(std::FILE* stream);
+
+// posix_settings_file.cpp: the files settings come from, read as system.h's
+// ReadSettingsFile says: from a native path taken as it stands, or from a Windows or
+// native path translated first.
+SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::string* content);
+SettingsFileRead posixReadSettingsFile(const char* path, std::string* content);
+// The content of the settings file at the native `path`, or the empty text when it is
+// missing or is not read; a file that is there and is not read is said so on stderr, with
+// `what` ("WIN.INI") before its path.
+std::string posixSettingsFileOrNothing(const std::string& path, const char* what);
 
 // posix_replacement.cpp: files that replace a target whole.
 ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* source, bool named);

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "platform/posix_system.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -98,6 +99,31 @@ int posixMultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int b
     return 0;
   }
   return Deliver(converted, sizeof(wchar_t), out, outChars);
+}
+
+std::string posixUtf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  const auto unitAt = [&](std::size_t at) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (first << 8) | second : (second << 8) | first;
+  };
+  const auto isHigh = [](char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+  const auto isLow = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+  std::string text;
+  std::size_t at = 0;
+  while (at + 1 < bytes.size()) {
+    const char32_t unit = unitAt(at);
+    at += 2;
+    if (isHigh(unit) && at + 1 < bytes.size() && isLow(unitAt(at))) {
+      AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (unitAt(at) - 0xDC00), text);
+      at += 2;
+    } else if (isHigh(unit) || isLow(unit)) {
+      text += kReplacementCharacter;
+    } else {
+      AppendUtf8(unit, text);
+    }
+  }
+  return text;
 }
 
 std::string posixSystemTextToUtf8(const std::string& text) { return text; }

@@ -2,11 +2,11 @@
 // stderr for each message box.
 #include "platform/scripted_interface.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "platform/framework.h"
 #include "platform/system.h"
+#include "platform/terminal_text.h"
 #include "res/resource.h"
 
 namespace platform {
@@ -41,12 +41,10 @@ std::string Describe(Question question, const std::string& caption) {
   return "";
 }
 
-void PrintLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
-
 // An answer of the wrong kind is a mistake in the answers file: say which line it was.
 void ReportMistake(const Answer& answer, Question question, const std::string& caption) {
-  PrintLine("tolvanConfigInstaller: " + answer.where + ": '" + answer.written +
-            "' does not answer " + Describe(question, caption));
+  PrintNotice(answer.where + ": '" + answer.written + "' does not answer " +
+              Describe(question, caption));
 }
 
 // The text on one line: each line break, "\r\n" included, becomes one space.
@@ -107,8 +105,7 @@ Outcome ScriptedInterface::ShowMessage(const std::string& text, const std::strin
       outcome = {IDNO, false};
     }
   }
-  PrintLine("tolvanConfigInstaller: " + caption + ": " + OnOneLine(text) + " [" +
-            MessageAnswer(outcome) + "]");
+  PrintNotice(caption + ": " + OnOneLine(text) + " [" + MessageAnswer(outcome) + "]");
   return outcome;
 }
 

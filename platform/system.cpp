@@ -177,6 +177,31 @@ int fclose(std::FILE* stream) {
   return std::fclose(stream);
 }
 
+SettingsFileRead ReadSettingsFile(const char* path, std::string* content) {
+  for (const Operation operation : {Operation::FileOpen, Operation::Read}) {
+    if (const int error = faults::Check(operation)) {
+      errno = error;
+      return SettingsFileRead::kFailed;
+    }
+  }
+  return Backend().readSettingsFile(path, content);
+}
+
+std::string SettingsFileRefusal(SettingsFileRead result) {
+  switch (result) {
+    case SettingsFileRead::kFolder:
+      return "is a folder";
+    case SettingsFileRead::kSpecialFile:
+      return "is not a regular file (a FIFO, socket or device)";
+    case SettingsFileRead::kTooLarge:
+      return "is larger than " + std::to_string(kSettingsFileLimit >> 20) + " MiB";
+    case SettingsFileRead::kRead:
+    case SettingsFileRead::kFailed:
+      break;
+  }
+  return "";
+}
+
 namespace {
 
 bool namedReplacementsForced = false;

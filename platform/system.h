@@ -120,6 +120,29 @@ std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* 
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
 int fclose(std::FILE* stream);
 
+// The files the program takes settings from (WIN.INI, the prefix's system.reg, an answers
+// file) hold a few KiB; only system.reg grows, to some MiB in a prefix that holds many
+// programs. A file beyond this bound is no such file but a mistake or an attack (a sparse
+// file, a log put in its place), and is not read, so that it can exhaust neither memory
+// nor time; 16 MiB leaves room to the largest real one and is read in milliseconds.
+constexpr std::size_t kSettingsFileLimit = std::size_t{16} << 20;
+
+enum class SettingsFileRead {
+  kRead,
+  kFailed,       // it cannot be found, opened or read; errno tells why
+  kFolder,       // a folder stands there
+  kSpecialFile,  // a FIFO, socket or device stands there
+  kTooLarge,     // it holds more than kSettingsFileLimit bytes
+};
+// Reads the settings file at `path` (a Windows or native path, as fopen takes) whole into
+// `content`: only a regular file, links followed, of at most kSettingsFileLimit bytes. A
+// FIFO or device is never read, and its opening can neither block nor make it the
+// controlling terminal.
+SettingsFileRead ReadSettingsFile(const char* path, std::string* content);
+// Why a settings file was not read, to follow its name: "is a folder" and the like; empty
+// for kRead and kFailed, which errno explains.
+std::string SettingsFileRefusal(SettingsFileRead result);
+
 // A file that replaces a target whole: its content is written through a stream, and it
 // takes the target's place only when committed; until then, and whenever it fails, the
 // target stays as it was and the replacement leaves no file of its own. While it bears a

@@ -56,6 +56,7 @@ struct SystemBackend {
   int (*access)(const char* path, int mode);
   int (*makeFolder)(const char* path);
   std::FILE* (*openFile)(const char* path, const char* mode);
+  SettingsFileRead (*readSettingsFile)(const char* path, std::string* content);
   // Sets the stream's error indicator, so that an injected read or write fault is seen by
   // ferror as a real one would be.
   void (*markStreamFailed)(std::FILE* stream);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/system.h"
+#include "platform/terminal_text.h"
+#include "platform/utf8.h"
 
 namespace platform::transcript {
 namespace {
@@ -37,8 +39,7 @@ class Line {
     const bool written = std::fputs(text_.c_str(), logFile) >= 0 && std::fflush(logFile) == 0;
     if (!written && !writeFailureReported) {
       writeFailureReported = true;
-      std::fprintf(stderr, "tolvanConfigInstaller: cannot write the log: %s\n",
-                   std::strerror(errno));
+      PrintNotice(std::string("cannot write the log: ") + std::strerror(errno));
     }
   }
 
@@ -46,70 +47,33 @@ class Line {
   std::string text_;
 };
 
-struct Sequence {
-  std::size_t length;
-  bool valid;
-};
-
-// The UTF-8 sequence that starts at `at`: its length when well formed, else the length of
-// its longest well-formed beginning (at least 1), which becomes one U+FFFD.
-Sequence NextSequence(const std::string& text, std::size_t at) {
-  const unsigned lead = static_cast<unsigned char>(text[at]);
-  std::size_t continuations = 0;
-  unsigned low = 0x80;
-  unsigned high = 0xBF;
-  if (lead < 0x80) {
-    return {1, true};
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    continuations = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuations = 2;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuations = 3;
-    if (lead == 0xF0) low = 0x90;   // no overlong forms
-    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    return {1, false};
-  }
-  std::size_t length = 1;
-  while (length <= continuations) {
-    if (at + length >= text.size()) return {length, false};
-    const unsigned next = static_cast<unsigned char>(text[at + length]);
-    if (next < low || next > high) return {length, false};
-    low = 0x80;
-    high = 0xBF;
-    ++length;
-  }
-  return {length, true};
-}
-
-void AppendAscii(std::string& out, char character) {
+// The JSON form of one well-formed character, `bytes` its UTF-8 form. DEL and the C1
+// controls, which JSON lets stand, are escaped too, so that a transcript shown on a
+// terminal cannot drive it; the decoded text is the same.
+void AppendCharacter(std::string& out, char32_t character, std::string_view bytes) {
   switch (character) {
     case '"':
       out += "\\\"";
-      break;
+      return;
     case '\\':
       out += "\\\\";
-      break;
+      return;
     case '\n':
       out += "\\n";
-      break;
+      return;
     case '\r':
       out += "\\r";
-      break;
+      return;
     case '\t':
       out += "\\t";
-      break;
-    default:
-      if (static_cast<unsigned char>(character) < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(character));
-        out += escape;
-      } else {
-        out += character;
-      }
+      return;
+  }
+  if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(character));
+    out += escape;
+  } else {
+    out += bytes;
   }
 }
 
@@ -169,13 +133,11 @@ std::string Quote(const std::string& text) {
   std::string out = "\"";
   std::size_t at = 0;
   while (at < text.size()) {
-    const Sequence sequence = NextSequence(text, at);
-    if (!sequence.valid) {
-      out += "\xEF\xBF\xBD";
-    } else if (sequence.length > 1) {
-      out.append(text, at, sequence.length);
+    const Utf8Sequence sequence = Utf8SequenceAt(text, at);
+    if (sequence.valid) {
+      AppendCharacter(out, sequence.character, std::string_view(text).substr(at, sequence.length));
     } else {
-      AppendAscii(out, text[at]);
+      out += kReplacementCharacter;
     }
     at += sequence.length;
   }

@@ -2,12 +2,14 @@
 // gives them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/special_files.h"
 #include "tests/platform/system_test_support.h"
 
 namespace {
@@ -185,6 +187,31 @@ TEST(DriveTypes, ABrokenRegistryLeavesEveryDriveFixed) {
   fs::remove(sandbox.Prefix() / "system.reg");
   RefreshSystemState();
   EXPECT_EQ(GetDriveTypeA("D:\\"), DRIVE_FIXED);
+}
+
+// Whatever stands in system.reg's place, the drives are there at once, each fixed, and
+// stderr says why; in a child process, so that a read that blocks fails the case instead
+// of hanging the test.
+TEST(DriveTypes, ASystemRegThatIsNoRegularFileWithinTheBoundLeavesEveryDriveFixed) {
+  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
+    fixtures::SandboxPrefix sandbox;
+    sandbox.AddDrive('D');
+    const fs::path registry = sandbox.Prefix() / "system.reg";
+    fixtures::PutSpecial(registry, c.kind, "[Software\\\\Wine\\\\Drives]\n\"d:\"=\"cdrom\"\n");
+    RefreshSystemState();
+    const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [] {
+      testing::internal::CaptureStderr();
+      const std::string types = std::to_string(GetDriveTypeA("C:\\")) + "," +
+                                std::to_string(GetDriveTypeA("D:\\")) + "," +
+                                std::to_string(GetLogicalDrives());
+      return types + "|" + testing::internal::GetCapturedStderr();
+    });
+    EXPECT_TRUE(call.ended) << c.what << ": reading the drive types blocked or failed";
+    EXPECT_EQ(call.result, "3,3," + std::to_string(Bit('C') | Bit('D')) +
+                               "|tolvanConfigInstaller: system.reg " + registry.string() + " " +
+                               c.said + "; taken as missing\n")
+        << c.what;
+  }
 }
 
 }  // namespace

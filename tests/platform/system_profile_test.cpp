@@ -1,6 +1,8 @@
 // WIN.INI as GetProfileStringA reads it, and the Windows directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -8,12 +10,22 @@
 
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/special_files.h"
 #include "tests/platform/system_test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 using system_tests::Bytes;
+
+// `text` (ASCII) in UTF-16 with its byte-order mark.
+std::string Utf16(const std::string& text, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : text) {
+    bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  }
+  return bytes;
+}
 
 std::string Lookup(const char* section, const char* key, const char* fallback = "") {
   char out[256];
@@ -44,8 +56,22 @@ TEST(Profile, ReadsValuesWithWindowsRules) {
       {"a semicolon inside a value", "[kelvo]\nLocation=C:\\Host ;here\n", "C:\\Host ;here"},
       {"byte-order mark", "\xEF\xBB\xBF[kelvo]\r\nLocation=C:\\Host\r\n", "C:\\Host"},
       {"first key wins", "[kelvo]\nLocation=C:\\First\nLocation=C:\\Second\n", "C:\\First"},
-      {"a later section of the same name",
-       "[kelvo]\nOther=1\n[elsewhere]\nLocation=C:\\No\n[Kelvo]\nLocation=C:\\Host\n", "C:\\Host"},
+      {"only the first section of a name counts",
+       "[kelvo]\nOther=1\n[elsewhere]\nLocation=C:\\No\n[Kelvo]\nLocation=C:\\Host\n", "default"},
+      {"the first of two sections answers",
+       "[kelvo]\nLocation=C:\\Host\n[KELVO]\nLocation=C:\\Later\n", "C:\\Host"},
+      {"CR-only line ends", "[windows]\rload=\r[kelvo]\rLocation=C:\\Host\rOther=1\r", "C:\\Host"},
+      {"mixed line ends", "[windows]\n\r[kelvo]\r\n\rLocation=C:\\Host\n\r", "C:\\Host"},
+      {"UTF-16LE with its byte-order mark", Utf16("[kelvo]\r\nLocation=C:\\Host\r\n", false),
+       "C:\\Host"},
+      {"UTF-16BE with its byte-order mark", Utf16("[kelvo]\r\nLocation=C:\\Host\r\n", true),
+       "C:\\Host"},
+      {"UTF-16LE beyond ASCII becomes UTF-8",
+       Bytes("\xFF\xFE[\0k\0e\0l\0v\0o\0]\0\n\0L\0o\0c\0a\0t\0i\0o\0n\0=\0"
+             "\xFC\0\x3D\xD8\x00\xDE\x00\xD8!\0"),
+       "\xC3\xBC\xF0\x9F\x98\x80\xEF\xBF\xBD!"},
+      {"UTF-16 without its byte-order mark is not read",
+       Utf16("[kelvo]\nLocation=C:\\Host\n", false).substr(2), "default"},
       {"an equals sign in the value", "[kelvo]\nLocation=a=b\n", "a=b"},
       {"an empty value is a value", "[kelvo]\nLocation=\n", ""},
       {"other sections do not count", "[windows]\nLocation=C:\\No\n", "default"},
@@ -95,11 +121,39 @@ TEST(Profile, WinIniIsFoundInAnyLetterCase) {
   EXPECT_EQ(Lookup("kelvo", "Location"), "X");
 }
 
-TEST(Profile, AFolderInPlaceOfWinIniGivesTheFallback) {
+// Whatever stands in WIN.INI's place, the lookup ends at once with the fallback and says
+// why once on stderr; it runs in a child process, so that a read that blocks fails the
+// case instead of hanging the test.
+TEST(Profile, AWinIniThatIsNoRegularFileWithinTheBoundIsTakenAsMissing) {
+  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
+    fixtures::SandboxPrefix sandbox;
+    const fs::path winIni = sandbox.Prefix() / "drive_c" / "windows" / "win.ini";
+    fixtures::PutSpecial(winIni, c.kind, "[kelvo]\r\nLocation=C:\\Host\r\n");
+    RefreshSystemState();
+    const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [] {
+      testing::internal::CaptureStderr();
+      const std::string value = Lookup("kelvo", "Location", "none");
+      return value + "|" + testing::internal::GetCapturedStderr();
+    });
+    EXPECT_TRUE(call.ended) << c.what << ": the lookup blocked or failed";
+    EXPECT_EQ(call.result, "none|tolvanConfigInstaller: WIN.INI " + winIni.string() + " " + c.said +
+                               "; taken as missing\n")
+        << c.what;
+  }
+}
+
+TEST(Profile, AWinIniThatCannotBeReadIsSaidSoAndTakenAsMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
   fixtures::SandboxPrefix sandbox;
-  fs::create_directories(sandbox.Prefix() / "drive_c" / "windows" / "win.ini");
+  sandbox.Register("C:\\Host");
+  const fs::path winIni = sandbox.Prefix() / "drive_c" / "windows" / "win.ini";
+  fs::permissions(winIni, fs::perms::none);
   RefreshSystemState();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(Lookup("kelvo", "Location", "none"), "none");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "tolvanConfigInstaller: cannot read WIN.INI " +
+                                                        winIni.string() +
+                                                        ": Permission denied; taken as missing\n");
 }
 
 TEST(Profile, RefreshReadsWinIniAnew) {

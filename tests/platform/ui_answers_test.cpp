@@ -1,6 +1,7 @@
 // The answers file, read from real files, and the answers of the --silent policy.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/answers.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/special_files.h"
 
 // How a failing expectation shows an answer; found by gtest beside the type.
 namespace platform {
@@ -132,11 +134,28 @@ TEST_F(UiAnswersFile, AFileThatCannotBeReadIsAnError) {
   EXPECT_FALSE(Read(missing));
   EXPECT_EQ(error_,
             "cannot read the answers file " + missing.string() + ": No such file or directory");
+}
 
-  // A folder cannot be opened as a file, as on Windows.
-  EXPECT_FALSE(Read(folder_.Path()));
-  EXPECT_EQ(error_,
-            "cannot read the answers file " + folder_.Path().string() + ": Permission denied");
+// Each is refused at once with what it is, never read: in a child process, so that a read
+// that blocks fails the case instead of hanging the test.
+TEST_F(UiAnswersFile, AFileThatIsNoRegularFileWithinTheBoundIsRefused) {
+  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
+    const std::filesystem::path file = folder_.Path() / "answers.txt";
+    fixtures::PutSpecial(file, c.kind, "yes\nok\n");
+    const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [&] {
+      std::string error;
+      const bool read = platform::ReadAnswersFile(file.string(), &error).has_value();
+      return (read ? "read|" : "refused|") + error;
+    });
+    EXPECT_TRUE(call.ended) << c.what << ": reading the answers blocked or failed";
+    EXPECT_EQ(call.result, "refused|the answers file " + file.string() + " " + c.said) << c.what;
+  }
+}
+
+TEST(UiAnswersText, ALineThatIsNoAnswerIsNamedByItsNumber) {
+  std::string error;
+  EXPECT_FALSE(platform::ParseAnswers("\xEF\xBB\xBFyes\n\n# two\nperhaps\n", &error));
+  EXPECT_EQ(error, "line 4: 'perhaps' is not an answer (yes, no, ok, ok TEXT or cancel)");
 }
 
 TEST(UiAnswerList, GivesTheAnswersInOrderWhateverTheQuestionThenNone) {

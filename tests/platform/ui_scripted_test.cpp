@@ -192,6 +192,24 @@ TEST(UiScriptedMessages, OkBoxesAreAcknowledgedAndPrintedOnOneLine) {
             "tolvanConfigInstaller: Warning: Go on? [no]\n");
 }
 
+// Names in a box's text come from the payload and answers from a file: what they hold
+// reaches stderr escaped, so that it cannot rewrite the administrator's terminal.
+TEST(UiScriptedMessages, ControlCharactersArePrintedEscaped) {
+  InterfaceInUse scripted(ScriptedWith("ok \x1b[2K\n"));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(
+      platform::MessageBoxA(nullptr, "Failed:\nC:\\x\x1b]0;owned\x07\rInstallation is complete.",
+                            "Warning\x7f", 48),
+      platform::IDOK);
+  EXPECT_EQ(platform::MessageBoxA(nullptr, "Go on?", "Warning", 4), platform::IDNO);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tolvanConfigInstaller: Warning\\x7f: Failed: C:\\x\\x1b]0;owned\\x07 "
+            "Installation is complete. [ok]\n"
+            "tolvanConfigInstaller: answers file line 1: 'ok \\x1b[2K' does not answer the "
+            "Yes/No question \"Warning\"\n"
+            "tolvanConfigInstaller: Warning: Go on? [none]\n");
+}
+
 TEST(UiScriptedSilent, TheDestinationDialogComingBackIsCancelled) {
   const struct {
     const char* what;

@@ -91,9 +91,13 @@ TEST(UiTranscript, QuoteEscapesJsonAndMendsInvalidUtf8) {
       {"empty", "", R"("")"},
       {"quotes and backslashes", R"(say "C:\kelvo")", R"("say \"C:\\kelvo\"")"},
       {"line breaks and tabs", "a\nb\r\nc\td", R"("a\nb\r\nc\td")"},
-      {"other control characters", std::string("\x01\x1f\x7f", 3),
-       R"("\u0001\u001f)"
-       "\x7f\""},
+      {"other control characters", "\x01\x1b\x1f\x7f", R"("\u0001\u001b\u001f\u007f")"},
+      {"C1 control characters", "a\xC2\x80\xC2\x85\xC2\x9B\xC2\x9F\xC2\xA0",
+       "\"a\\u0080\\u0085\\u009b\\u009f\xC2\xA0\""},
+      {"a C1 byte on its own",
+       "\x9B"
+       "31m",
+       "\"" + replacement + "31m\""},
       {"a NUL inside", std::string("a\0b", 3), R"("a\u0000b")"},
       {"non-ASCII passes as it is",
        "Gr\xC3\xBC\xC3\x9F"

@@ -1,0 +1,48 @@
+// Texts made safe for a terminal, and the program's notices on stderr.
+#include "platform/terminal_text.h"
+
+#include <cstdio>
+
+#include "platform/utf8.h"
+
+namespace platform {
+namespace {
+
+constexpr char32_t kDelete = 0x7F;
+constexpr char32_t kLastC1Control = 0x9F;
+
+void AppendEscape(const char* format, unsigned value, std::string& out) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, format, value);
+  out += escape;
+}
+
+}  // namespace
+
+std::string TerminalSafe(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Utf8Sequence sequence = Utf8SequenceAt(text, at);
+    if (!sequence.valid) {
+      for (std::size_t k = 0; k < sequence.length; ++k) {
+        AppendEscape("\\x%02x", static_cast<unsigned char>(text[at + k]), out);
+      }
+    } else if (sequence.character < 0x20 || sequence.character == kDelete) {
+      AppendEscape("\\x%02x", static_cast<unsigned>(sequence.character), out);
+    } else if (sequence.character > kDelete && sequence.character <= kLastC1Control) {
+      AppendEscape("\\u%04x", static_cast<unsigned>(sequence.character), out);
+    } else {
+      out.append(text, at, sequence.length);
+    }
+    at += sequence.length;
+  }
+  return out;
+}
+
+void PrintNotice(std::string_view line) {
+  std::fprintf(stderr, "tolvanConfigInstaller: %s\n", TerminalSafe(line).c_str());
+}
+
+}  // namespace platform

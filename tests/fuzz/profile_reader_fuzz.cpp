@@ -1,0 +1,49 @@
+// libFuzzer target: the WIN.INI reader over any bytes. Every entry it gives has a key, no
+// line break or NUL, a section and key without surrounding blanks, and no two entries
+// match in section and key in any letter case.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix_system.h"
+
+namespace {
+
+void Require(bool holds) {
+  if (!holds) std::abort();
+}
+
+bool HoldsLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool IsTrimmed(std::string_view text) {
+  return text.empty() ||
+         (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t');
+}
+
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = platform::posixFoldCase(c);
+  return folded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::vector<platform::ProfileEntry> entries = platform::posixParseProfile(bytes);
+  std::set<std::string> seen;
+  for (const platform::ProfileEntry& entry : entries) {
+    Require(!entry.key.empty());
+    Require(!HoldsLineBreakOrNul(entry.section) && !HoldsLineBreakOrNul(entry.key) &&
+            !HoldsLineBreakOrNul(entry.value));
+    Require(IsTrimmed(entry.section) && IsTrimmed(entry.key));
+    Require(seen.insert(Folded(entry.section) + '\0' + Folded(entry.key)).second);
+  }
+  return 0;
+}

@@ -1,0 +1,99 @@
+// Settings files read whole: only regular files within the bound, and never a read that
+// blocks or runs without end, whatever stands in the file's place.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/special_files.h"
+
+namespace {
+namespace fs = std::filesystem;
+using fixtures::Special;
+using platform::SettingsFileRead;
+
+constexpr std::chrono::seconds kLimit(10);
+
+// What reading `path` gives, told as "result:errno:content", from a child process, so
+// that a read that blocks ends the child and fails the test instead of hanging it.
+std::string ReadInChild(const std::string& path) {
+  const fixtures::ChildCall call = fixtures::CallInChild(kLimit, [&] {
+    std::string content = "untouched";
+    errno = 0;
+    const SettingsFileRead result = platform::ReadSettingsFile(path.c_str(), &content);
+    const int error = errno;
+    return std::to_string(static_cast<int>(result)) + ":" +
+           (result == SettingsFileRead::kFailed ? std::strerror(error) : "") + ":" +
+           (result == SettingsFileRead::kRead ? content : "");
+  });
+  EXPECT_TRUE(call.ended) << path << " blocked or ended the child";
+  return call.result;
+}
+
+std::string Told(SettingsFileRead result, const std::string& error = "",
+                 const std::string& content = "") {
+  return std::to_string(static_cast<int>(result)) + ":" + error + ":" + content;
+}
+
+TEST(SettingsFile, OnlyARegularFileWithinTheBoundIsRead) {
+  const struct {
+    const char* what;
+    Special kind;
+    SettingsFileRead expected;
+  } cases[] = {
+      {"a FIFO", Special::kFifo, SettingsFileRead::kSpecialFile},
+      {"a link to /dev/zero", Special::kLinkToZero, SettingsFileRead::kSpecialFile},
+      {"a link to /dev/null", Special::kLinkToNull, SettingsFileRead::kSpecialFile},
+      {"a socket", Special::kSocket, SettingsFileRead::kSpecialFile},
+      {"a folder", Special::kFolder, SettingsFileRead::kFolder},
+      {"a sparse file of 64 GiB", Special::kSparseHuge, SettingsFileRead::kTooLarge},
+      {"one byte beyond the bound", Special::kOneByteTooMany, SettingsFileRead::kTooLarge},
+  };
+  fixtures::TempFolder folder;
+  for (const auto& c : cases) {
+    const fs::path path = folder.Path() / "settings";
+    fixtures::PutSpecial(path, c.kind, "[kelvo]\nLocation=C:\\Host\n");
+    EXPECT_EQ(ReadInChild(path.string()), Told(c.expected)) << c.what;
+  }
+}
+
+TEST(SettingsFile, AFileOfExactlyTheBoundIsReadWhole) {
+  fixtures::TempFolder folder;
+  const fs::path path = folder.Path() / "settings";
+  const std::string content(platform::kSettingsFileLimit, 'x');
+  std::ofstream(path, std::ios::binary) << content;
+  std::string read;
+  EXPECT_EQ(platform::ReadSettingsFile(path.c_str(), &read), SettingsFileRead::kRead);
+  EXPECT_EQ(read.size(), content.size());
+  EXPECT_EQ(read, content);
+}
+
+TEST(SettingsFile, AFileIsFoundByItsWindowsPathAndThroughALink) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.AddDrive('L');
+  const fs::path file = sandbox.WriteFile("L:\\Settings\\answers.txt", "yes\n");
+  fs::create_symlink(file, sandbox.Native("L:\\Settings\\link.txt"));
+  EXPECT_EQ(ReadInChild("L:\\settings\\ANSWERS.TXT"), Told(SettingsFileRead::kRead, "", "yes\n"));
+  EXPECT_EQ(ReadInChild(file.string()), Told(SettingsFileRead::kRead, "", "yes\n"));
+  EXPECT_EQ(ReadInChild("L:\\Settings\\link.txt"), Told(SettingsFileRead::kRead, "", "yes\n"));
+  EXPECT_EQ(ReadInChild("L:\\Settings\\missing.txt"),
+            Told(SettingsFileRead::kFailed, "No such file or directory"));
+  EXPECT_EQ(ReadInChild("Q:\\answers.txt"),
+            Told(SettingsFileRead::kFailed, "No such file or directory"));
+}
+
+TEST(SettingsFile, RefusalsAreSaidInWords) {
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kFolder), "is a folder");
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kSpecialFile),
+            "is not a regular file (a FIFO, socket or device)");
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kTooLarge), "is larger than 16 MiB");
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kRead), "");
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// The files the program reads besides the payload (the answers file, WIN.INI), when what
+// stands there is no regular file of a sane size; and control characters from files,
+// names and answers, which must reach the terminal escaped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/special_files.h"
+#include "tests/scenarios/scenario_harness.h"
+
+namespace scenario {
+namespace {
+
+using fixtures::Special;
+// Cases print by name in test listings.
+using scenario::operator<<;
+
+constexpr char kAnswersFile[] = "L:\\answers.txt";
+
+struct SpecialCase {
+  const char* name;
+  Special kind;
+  const char* said;  // what stderr says of the file
+};
+
+bool HoldsRawControlCharacter(const std::string& text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+// ---- An answers file that is no regular file within the bound -------------------------
+
+class AnswersFileRefused : public ::testing::TestWithParam<SpecialCase> {
+ protected:
+  AnswersFileRefused() {
+    box.Prefix().MakeInstallation("E:\\Host");
+    box.Prefix().Register("E:\\Host");
+  }
+
+  Sandbox box;
+};
+
+// Refused at once as a bad command line, before any question: nothing is read from it,
+// nothing asked, nothing written (the run checks that nothing changed in the sandbox).
+TEST_P(AnswersFileRefused, IsABadCommandLineSaidAtOnce) {
+  const SpecialCase& c = GetParam();
+  const std::vector<std::string> arguments = box.AnsweredRaw("");
+  fixtures::PutSpecial(box.Native(kAnswersFile), c.kind, "yes\nok\n");
+
+  const Outcome out = box.Run(arguments, {});
+
+  EXPECT_EQ(out.exitCode, 1) << out.Log();
+  EXPECT_NE(out.errors.find("the answers file " + box.FilePath(kAnswersFile) + " " + c.said),
+            std::string::npos)
+      << out.Log();
+  EXPECT_TRUE(out.Of("dialog").empty()) << out.Log();
+  EXPECT_TRUE(out.Of("message").empty()) << out.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, AnswersFileRefused,
+    ::testing::Values(
+        SpecialCase{"Fifo", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
+        SpecialCase{"LinkToDevZero", Special::kLinkToZero,
+                    "is not a regular file (a FIFO, socket or device)"},
+        SpecialCase{"Folder", Special::kFolder, "is a folder"},
+        SpecialCase{"OneByteBeyondTheBound", Special::kOneByteTooMany, "is larger than 16 MiB"}),
+    CaseName());
+
+// ---- WIN.INI that is no regular file within the bound ---------------------------------
+
+class WinIniNotRead : public ::testing::TestWithParam<SpecialCase> {
+ protected:
+  Sandbox box;
+};
+
+// Taken as missing: the drives are searched and the installation found there is used.
+TEST_P(WinIniNotRead, IsTakenAsMissingAndTheDrivesAreSearched) {
+  const SpecialCase& c = GetParam();
+  box.Prefix().MakeInstallation("E:\\Host");
+  const fs::path winIni = box.Native("C:\\windows\\win.ini");
+  fixtures::PutSpecial(winIni, c.kind, "[kelvo]\r\nLocation=E:\\Elsewhere\r\n");
+
+  const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
+  EXPECT_EQ(dialogs[0]["label"], kRecommendedLabel);
+  EXPECT_NE(out.errors.find("WIN.INI " + winIni.string() + " " + c.said + "; taken as missing"),
+            std::string::npos)
+      << out.Log();
+  EXPECT_EQ(ReadTree(box.Native("E:\\Host\\rp")), ReadTree(box.Media() / "rp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, WinIniNotRead,
+    ::testing::Values(
+        SpecialCase{"Fifo", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
+        SpecialCase{"LinkToDevZero", Special::kLinkToZero,
+                    "is not a regular file (a FIFO, socket or device)"},
+        SpecialCase{"SparseFileOf64GiB", Special::kSparseHuge, "is larger than 16 MiB"}),
+    CaseName());
+
+// ---- WIN.INI as Wine reads it --------------------------------------------------------
+
+struct WinIniCase {
+  const char* name;
+  std::string content;
+  const char* label;  // of the destination dialog: whether the registration counted
+};
+
+// `text` (ASCII) in UTF-16LE with its byte-order mark, as Windows' own editors save it.
+std::string Utf16Le(const std::string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : text) bytes += std::string{c, '\0'};
+  return bytes;
+}
+
+class WinIniAsWineReadsIt : public ::testing::TestWithParam<WinIniCase> {
+ protected:
+  Sandbox box;
+};
+
+// E:\Host is registered (or not) in WIN.INI, and is the one installation on the drives
+// either way; the dialog's label tells whether the registration was read.
+TEST_P(WinIniAsWineReadsIt, FindsTheRegisteredInstallation) {
+  const WinIniCase& c = GetParam();
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().SetWinIni(c.content);
+
+  const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
+  EXPECT_EQ(dialogs[0]["label"], c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, WinIniAsWineReadsIt,
+    ::testing::Values(WinIniCase{"Utf16LeWithByteOrderMark",
+                                 Utf16Le("[windows]\r\nload=\r\n[kelvo]\r\nLocation=E:\\Host\r\n"),
+                                 kRegisteredLabel},
+                      WinIniCase{"CrOnlyLineEnds", "[windows]\rload=\r[kelvo]\rLocation=E:\\Host\r",
+                                 kRegisteredLabel},
+                      WinIniCase{
+                          "TheFirstOfTwoSectionsCounts",
+                          "[kelvo]\r\nOther=1\r\n[windows]\r\n[KELVO]\r\nLocation=E:\\Host\r\n",
+                          kRecommendedLabel}),
+    CaseName());
+
+// ---- Control characters on the terminal ----------------------------------------------
+
+struct ControlCase {
+  const char* name;
+  const char* answers;  // the answers file; empty: none
+  std::vector<std::string> arguments;
+  const char* shown;  // how stderr shows the crafted part
+};
+
+class ControlCharacters : public ::testing::TestWithParam<ControlCase> {
+ protected:
+  ControlCharacters() {
+    box.Prefix().MakeInstallation("E:\\Host");
+    box.Prefix().Register("E:\\Host");
+  }
+
+  Sandbox box;
+};
+
+TEST_P(ControlCharacters, ReachTheTerminalEscaped) {
+  const ControlCase& c = GetParam();
+  std::vector<std::string> arguments = c.arguments;
+  if (*c.answers != '\0') arguments = box.AnsweredRaw(c.answers, arguments);
+
+  const Outcome out = box.Run(arguments, {});
+
+  EXPECT_EQ(out.exitCode, 1) << out.Log();
+  EXPECT_FALSE(HoldsRawControlCharacter(out.errors)) << out.Log();
+  EXPECT_FALSE(HoldsRawControlCharacter(out.output)) << out.output;
+  EXPECT_NE(out.errors.find(c.shown), std::string::npos) << out.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, ControlCharacters,
+    ::testing::Values(
+        ControlCase{
+            "InAnAnswersLine", "yes\x1b]0;owned\x07\rok\n", {}, "'yes\\x1b]0;owned\\x07\\x0dok'"},
+        ControlCase{"InAnUnknownOption", "", {"--bogus\x1b[2J\x1b[H"}, "--bogus\\x1b[2J\\x1b[H"},
+        ControlCase{"InTheAnswersFileName",
+                    "",
+                    {"--answers", "/nowhere/\x1b[31mred\x7f"},
+                    "\\x1b[31mred\\x7f"}),
+    CaseName());
+
+// A payload entry whose name holds a backslash is passed over and said so with its name:
+// what else the name holds is shown escaped.
+TEST(ControlCharactersInNames, ReachTheTerminalEscaped) {
+  Sandbox box;
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+  box.WriteMedia("rp/a\\b\x1b[2J\x1b[H\r.txt", "crafted\n");
+
+  const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
+
+  EXPECT_FALSE(HoldsRawControlCharacter(out.errors)) << out.Log();
+  EXPECT_NE(out.errors.find("a\\b\\x1b[2J\\x1b[H\\x0d.txt"), std::string::npos) << out.Log();
+}
+
+}  // namespace
+}  // namespace scenario
