@@ -652,19 +652,24 @@ void Sandbox::MakeStandardPayload() const {
 }
 
 void Sandbox::PlaceProgram(Launch launch) {
+  // The installer folder is that of the program file itself, links resolved: the media
+  // folder gets the file (a second name of it where the file system allows, else a copy).
   const fs::path placed = Media() / program_.filename();
-  std::error_code ignored;
-  const bool isLink = fs::is_symlink(placed, ignored);
-  if (launch == Launch::kBareName && launcher_.empty()) {
-    // The running executable's own folder must be the media folder, so no link will do.
-    if (!isLink && fs::exists(placed, ignored)) return;
-    fs::remove(placed, ignored);
-    fs::copy_file(program_, placed);
-  } else if (!isLink) {
-    fs::remove(placed, ignored);
-    fs::create_symlink(program_, placed);
+  std::error_code failed;
+  if (!fs::exists(placed, failed)) {
+    fs::create_hard_link(program_, placed, failed);
+    if (failed) fs::copy_file(program_, placed);
+  }
+  if (launch == Launch::kThroughLink) {
+    const fs::path link = LinkToProgram();
+    if (!fs::is_symlink(link, failed)) {
+      fs::create_directories(link.parent_path());
+      fs::create_symlink(placed, link);
+    }
   }
 }
+
+fs::path Sandbox::LinkToProgram() const { return Native("E:\\elsewhere") / program_.filename(); }
 
 std::string Sandbox::FilePath(const std::string& windowsPath) const {
   return windowsFilePaths_ || !launcher_.empty() ? windowsPath : Native(windowsPath).string();
@@ -716,11 +721,15 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
   } else if (launch == Launch::kBareName) {
     ownPath = name;
     if (!launcher_.empty()) folder = Media();
+  } else if (launch == Launch::kThroughLink) {
+    ownPath = LinkToProgram().string();
   }
   std::vector<std::string> command = launcher_;
   command.push_back(ownPath);
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const std::string file = launcher_.empty() ? (Media() / name).string() : FindOnPath(launcher_[0]);
+  const std::string file = !launcher_.empty()               ? FindOnPath(launcher_[0])
+                           : launch == Launch::kThroughLink ? ownPath
+                                                            : (Media() / name).string();
 
   std::vector<std::string> environment;
   const std::set<std::string> replaced = {"DISPLAY", "WAYLAND_DISPLAY", "WINEPREFIX",
@@ -756,7 +765,10 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
 }
 
 bool Sandbox::Excluded(const fs::path& path) const {
+  // The program's file shares its change time with every other name of it that runs
+  // elsewhere at the same time.
   return path == Native(kTranscriptFile) || path == Native(kAnswersFile) ||
+         path == Media() / program_.filename() ||
          // Wine keeps its registry beside the drives and rewrites it as it likes.
          (!launcher_.empty() && path.parent_path() == prefix_.Prefix() &&
           fs::is_regular_file(path));

@@ -132,6 +132,7 @@ enum class Launch {
   kFullPath,         // the absolute path of the program in the media folder
   kFromMediaFolder,  // "./tolvanConfigInstaller", started in the media folder
   kBareName,         // "tolvanConfigInstaller", found as the running executable
+  kThroughLink,      // a symbolic link in E:\elsewhere that leads to the program
 };
 
 class Sandbox;
@@ -228,6 +229,8 @@ class Sandbox {
 
   void MakeStandardPayload() const;
   void PlaceProgram(Launch launch);
+  // Where Launch::kThroughLink puts its link: a folder that holds no payload.
+  fs::path LinkToProgram() const;
   std::vector<std::string> Logged(std::vector<std::string> arguments) const;
   Snapshot TakeSnapshot() const;
   bool Excluded(const fs::path& path) const;

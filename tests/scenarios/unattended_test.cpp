@@ -111,8 +111,11 @@ struct LaunchCase {
 
 class Launches : public ::testing::TestWithParam<LaunchCase> {};
 
+// The folder above the media folder holds a payload of its own, which a cut or misread
+// program path would lead the run to.
 TEST_P(Launches, FindThePayloadBesideTheProgram) {
   Sandbox box(GetParam().media);
+  box.Prefix().WriteFile("D:\\rp\\decoy.txt", "not beside the program\n");
   box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().Register("E:\\Host");
 
@@ -127,11 +130,19 @@ TEST_P(Launches, FindThePayloadBesideTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, Launches,
-    ::testing::Values(LaunchCase{"ByFullPath", "D:\\media", Launch::kFullPath},
-                      LaunchCase{"FromTheMediaFolder", "D:\\media", Launch::kFromMediaFolder},
-                      LaunchCase{"ByBareName", "D:\\media", Launch::kBareName},
-                      LaunchCase{"FromAFolderWithBlanks", "D:\\my media", Launch::kFullPath},
-                      LaunchCase{"FromAFolderBeyondAscii", "D:\\médïa", Launch::kFullPath}),
+    ::testing::Values(
+        LaunchCase{"ByFullPath", "D:\\media", Launch::kFullPath},
+        LaunchCase{"FromTheMediaFolder", "D:\\media", Launch::kFromMediaFolder},
+        LaunchCase{"ByBareName", "D:\\media", Launch::kBareName},
+        LaunchCase{"FromAFolderWithBlanks", "D:\\my media", Launch::kFullPath},
+        LaunchCase{"FromAFolderBeyondAscii", "D:\\médïa", Launch::kFullPath},
+        LaunchCase{"ThroughALinkFromAnotherFolder", "D:\\media", Launch::kThroughLink},
+        LaunchCase{"FromAFolderStartingWithAQuote", "D:\\\"media", Launch::kFullPath},
+        LaunchCase{"FromAFolderEndingWithAQuote", "D:\\media\"", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithQuotesAndBlanks", "D:\\my \"media\"", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithAQuoteAndATab", "D:\\a\"b\tc", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithACarriageReturn", "D:\\cr\ronly", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithALineFeed", "D:\\two\nlines", Launch::kFullPath}),
     CaseName());
 
 // A transcript named again is appended to, each run whole and ending with its exit code.
