@@ -101,6 +101,27 @@ TEST(Silent, DirOntoAFileIsRefusedUntilTheRunEnds) {
   EXPECT_EQ(refusals[0]["text"], kNotValid);
 }
 
+// Nothing to install: refused at once, before the search and the destination, and nothing
+// is created anywhere.
+TEST(Silent, AnInstallerFolderWithoutPayloadIsRefused) {
+  Sandbox box;
+  for (const std::string& folder : Sandbox::StandardPayload()) fs::remove_all(box.Media() / folder);
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent({"--dir", "E:\\Fresh", "--force"}), {});
+
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  EXPECT_TRUE(out.Dialogs("destination").empty()) << out.Log();
+  const std::vector<Event> refusals = out.Messages("Warning");
+  ASSERT_EQ(refusals.size(), 1u) << out.Log();
+  EXPECT_TRUE(StartsWith(refusals[0]["text"],
+                         "The installer folder\nD:\\media\nholds none of "
+                         "the folders it installs"))
+      << out.Log();
+  EXPECT_FALSE(fs::exists(box.Native("E:\\Fresh")));
+}
+
 // ---- How the program is started -------------------------------------------------------
 
 struct LaunchCase {
