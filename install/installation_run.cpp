@@ -191,6 +191,15 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
 
   Path destination;
   FormatPath(destination, "%s", DetermineDestination());
+  // Before the first byte is written, so that two runs never interleave their copies.
+  if (!platform::LockInstallationFolder(destination)) {
+    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                    "Another installation is under way into the destination folder\n%s\nor into "
+                    "a folder inside or above it.  Nothing was copied.\n\nRun the installer "
+                    "again when it has ended.",
+                    destination);
+    EndProcess(ExitStatus::Cancelled);
+  }
 
   const std::string signature = FormatToString("%s\\%s", destination, kSignatureFile);
   if (platform::_access(signature.c_str(), 0) != 0 &&

@@ -48,6 +48,8 @@ const SystemBackend& BuildSystemBackend() {
     table.closeReplacementStream = posixCloseReplacementStream;
     table.replaceTarget = posixReplaceTarget;
     table.releaseReplacementFile = posixReleaseReplacementFile;
+    table.checkSystemPresent = posixCheckSystemPresent;
+    table.lockInstallationFolder = posixLockInstallationFolder;
     table.refreshSystemState = posixRefreshSystemState;
     return table;
   }();

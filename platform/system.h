@@ -141,6 +141,25 @@ void AbandonReplacementFile(ReplacementFile* replacement);
 // restores the choice by file system. The Win32 backend names them always.
 void ForceNamedReplacementFiles(BOOL force);
 
+// Whether the system the backend presents Windows from is there at all: FALSE, with
+// `problem` saying what is missing where, when it is not.
+// - POSIX: the Wine prefix ($WINEPREFIX, else $HOME/.wine) must be a folder holding its
+//   dosdevices folder, without which there are no drives.
+// - Win32: always TRUE.
+BOOL CheckSystemPresent(std::string& problem);
+
+// Takes, for the rest of the process, the lock that keeps two installations from writing
+// into one folder tree at once: no other process can hold it on the folder `path`, nor on
+// a folder inside or above it. A process holds one such lock: taking it releases the one
+// held before. Returns FALSE, with ERROR_LOCK_VIOLATION, when another process holds it;
+// TRUE when it is taken, and also where none can be (the path cannot be opened as a
+// folder, or its file system keeps no locks), since nothing can be guarded there.
+// - POSIX: flock on the folder itself (links followed, so that every path to it meets the
+//   same lock), exclusive, and shared on every folder above it up to the root; no file is
+//   created. The locks end with the process.
+// - Win32: its own way (a later backend).
+BOOL LockInstallationFolder(const char* path);
+
 // Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
 // so that the next call reads it anew. Tests call it after building a sandbox.
 void RefreshSystemState();

@@ -537,11 +537,34 @@ bool Child::WaitFor(const std::function<bool()>& condition, std::chrono::seconds
 }
 
 bool Child::TranscriptHas(const std::function<bool(const Event&)>& wanted) const {
-  for (const std::string& line : CompleteLines(sandbox_.Native(kTranscriptFile))) {
+  for (const std::string& line :
+       CompleteLines(transcript_ ? *transcript_ : sandbox_.Native(kTranscriptFile))) {
     const auto event = ParseEvent(line);
     if (event && wanted(*event)) return true;
   }
   return false;
+}
+
+bool Child::StopWhen(const std::function<bool()>& condition, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!reaped_) {
+    kill(pid_, SIGSTOP);
+    int status = 0;
+    if (waitpid(pid_, &status, WUNTRACED) == pid_ && !WIFSTOPPED(status)) {
+      reaped_ = true;
+      status_ = status;
+      return false;
+    }
+    if (condition()) return true;
+    kill(pid_, SIGCONT);
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+void Child::Resume() {
+  if (!reaped_) kill(pid_, SIGCONT);
 }
 
 std::uint64_t Child::BytesRead() const {
@@ -671,6 +694,8 @@ void Sandbox::PlaceProgram(Launch launch) {
 
 fs::path Sandbox::LinkToProgram() const { return Native("E:\\elsewhere") / program_.filename(); }
 
+void Sandbox::PointWinePrefixAt(const fs::path& folder) { winePrefix_ = folder; }
+
 std::string Sandbox::FilePath(const std::string& windowsPath) const {
   return windowsFilePaths_ || !launcher_.empty() ? windowsPath : Native(windowsPath).string();
 }
@@ -709,8 +734,18 @@ Outcome Sandbox::Run(const std::vector<std::string>& arguments,
 
 std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments, Launch launch) {
   PlaceProgram(launch);
-  std::error_code ignored;
-  fs::remove(Native(kTranscriptFile), ignored);
+  std::optional<fs::path> transcript;
+  const auto log = std::find(arguments.begin(), arguments.end(), "--log");
+  if (log != arguments.end() && log + 1 != arguments.end()) {
+    const std::string& named = *(log + 1);
+    transcript = named.size() > 1 && named[1] == ':' ? Native(named) : fs::path(named);
+  }
+  // The harness's own transcript starts afresh with each run that writes it; one a
+  // scenario names may be appended to, and another run's is left alone.
+  if (transcript == Native(kTranscriptFile)) {
+    std::error_code ignored;
+    fs::remove(*transcript, ignored);
+  }
 
   const std::string name = program_.filename().string();
   std::string ownPath = (Media() / name).string();
@@ -739,7 +774,8 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
     if (replaced.count(text.substr(0, text.find('='))) == 0) environment.push_back(text);
   }
   const fs::path root = fs::canonical(prefix_.Root());
-  environment.push_back("WINEPREFIX=" + prefix_.Prefix().string());
+  const fs::path winePrefix = winePrefix_.value_or(prefix_.Prefix());
+  if (!winePrefix.empty()) environment.push_back("WINEPREFIX=" + winePrefix.string());
   environment.push_back("HOME=" + (root / "home").string());
   if (!launcher_.empty() && std::getenv("WINEDEBUG") == nullptr) {
     environment.push_back("WINEDEBUG=-all");
@@ -755,12 +791,6 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
   before_ = TakeSnapshot();
   const pid_t pid = Spawn(file, command, environment, folder, runFolder_ / "output.txt",
                           runFolder_ / "errors.txt");
-  std::optional<fs::path> transcript;
-  const auto log = std::find(arguments.begin(), arguments.end(), "--log");
-  if (log != arguments.end() && log + 1 != arguments.end()) {
-    const std::string& named = *(log + 1);
-    transcript = named.size() > 1 && named[1] == ':' ? Native(named) : fs::path(named);
-  }
   return std::make_unique<Child>(*this, pid, transcript);
 }
 
