@@ -166,6 +166,34 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"FromAFolderWithALineFeed", "D:\\two\nlines", Launch::kFullPath}),
     CaseName());
 
+// A media folder whose name no Windows path can hold (Windows drops a trailing dot or
+// blank, and reads '*' and '?' as wildcards) is not taken for another folder: the run
+// stops before it reads a payload.
+class UnnameableMedia : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(UnnameableMedia, IsRefusedWithNothingCopied) {
+  Sandbox box(GetParam().media);
+  box.Prefix().WriteFile("D:\\media\\rp\\decoy.txt", "not beside the program\n");
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent(), {}, GetParam().launch);
+
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  const std::vector<Event> refusals = out.Messages("Warning");
+  ASSERT_EQ(refusals.size(), 1u) << out.Log();
+  EXPECT_EQ(refusals[0]["text"],
+            "The installer cannot tell which folder it was started from.  Nothing was copied.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, UnnameableMedia,
+    ::testing::Values(LaunchCase{"WithATrailingBlank", "D:\\media ", Launch::kFullPath},
+                      LaunchCase{"WithATrailingDot", "D:\\media.", Launch::kFullPath},
+                      LaunchCase{"WithAWildcard", "D:\\med*a", Launch::kFullPath},
+                      LaunchCase{"WithAWildcardThroughALink", "D:\\med?a", Launch::kThroughLink}),
+    CaseName());
+
 // A transcript named again is appended to, each run whole and ending with its exit code.
 TEST(Silent, TranscriptIsAppendedRunAfterRun) {
   Sandbox box;
