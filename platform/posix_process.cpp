@@ -19,8 +19,8 @@ namespace {
 std::vector<std::string> arguments;
 std::string commandLine;
 
-// What a program started by a name the command line cannot hold is named by there: a bare
-// name, so that the installer folder is taken from the running executable instead.
+// The first token for a program whose path no first token can hold: a bare name, which
+// leaves the installer folder to the running executable.
 constexpr const char* kStandInName = "tolvanConfigInstaller";
 
 bool HoldsBlank(const std::string& argument) {
