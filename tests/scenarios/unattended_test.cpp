@@ -163,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"FromAFolderWithQuotesAndBlanks", "D:\\my \"media\"", Launch::kFullPath},
         LaunchCase{"FromAFolderWithAQuoteAndATab", "D:\\a\"b\tc", Launch::kFullPath},
         LaunchCase{"FromAFolderWithACarriageReturn", "D:\\cr\ronly", Launch::kFullPath},
-        LaunchCase{"FromAFolderWithALineFeed", "D:\\two\nlines", Launch::kFullPath}),
+        LaunchCase{"FromAFolderWithALineFeed", "D:\\two\nlines", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithAColon", "D:\\disc:1", Launch::kFullPath}),
     CaseName());
 
 // A media folder whose name no Windows path can hold (Windows drops a trailing dot or
