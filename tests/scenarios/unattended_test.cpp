@@ -128,25 +128,41 @@ struct LaunchCase {
   const char* name;
   const char* media;
   Launch launch;
+  // False for a media folder whose name no Windows path can hold (Windows drops a
+  // trailing dot or blank, and reads '*' and '?' as wildcards): the run must stop before
+  // it reads any payload, rather than read the folder such a path leads to.
+  bool nameable = true;
 };
 
 class Launches : public ::testing::TestWithParam<LaunchCase> {};
 
-// The folder above the media folder holds a payload of its own, which a cut or misread
-// program path would lead the run to.
+// The folder above the media folder, and D:\media beside the unnameable ones, hold a
+// payload of their own, which a cut or misread program path would lead the run to.
 TEST_P(Launches, FindThePayloadBesideTheProgram) {
   Sandbox box(GetParam().media);
   box.Prefix().WriteFile("D:\\rp\\decoy.txt", "not beside the program\n");
+  if (!GetParam().nameable) {
+    box.Prefix().WriteFile("D:\\media\\rp\\decoy.txt", "not beside the program\n");
+  }
   box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().Register("E:\\Host");
 
   const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")}, GetParam().launch);
 
-  ExpectInstalled(out);
   const Tree host = {{"tolvanConfiguration.dll", FileEntry("host")},
                      {"lib", FolderEntry()},
                      {"resource", FolderEntry()}};
-  EXPECT_EQ(ReadTree(box.Native("E:\\Host")), Merged(host, box.Payload()));
+  if (GetParam().nameable) {
+    ExpectInstalled(out);
+    EXPECT_EQ(ReadTree(box.Native("E:\\Host")), Merged(host, box.Payload()));
+    return;
+  }
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  const std::vector<Event> refusals = out.Messages("Warning");
+  ASSERT_EQ(refusals.size(), 1u) << out.Log();
+  EXPECT_EQ(refusals[0]["text"],
+            "The installer cannot tell which folder it was started from.  Nothing was copied.");
+  EXPECT_EQ(ReadTree(box.Native("E:\\Host")), host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,35 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
         LaunchCase{"FromAFolderWithAQuoteAndATab", "D:\\a\"b\tc", Launch::kFullPath},
         LaunchCase{"FromAFolderWithACarriageReturn", "D:\\cr\ronly", Launch::kFullPath},
         LaunchCase{"FromAFolderWithALineFeed", "D:\\two\nlines", Launch::kFullPath},
-        LaunchCase{"FromAFolderWithAColon", "D:\\disc:1", Launch::kFullPath}),
-    CaseName());
-
-// A media folder whose name no Windows path can hold (Windows drops a trailing dot or
-// blank, and reads '*' and '?' as wildcards) is not taken for another folder: the run
-// stops before it reads a payload.
-class UnnameableMedia : public ::testing::TestWithParam<LaunchCase> {};
-
-TEST_P(UnnameableMedia, IsRefusedWithNothingCopied) {
-  Sandbox box(GetParam().media);
-  box.Prefix().WriteFile("D:\\media\\rp\\decoy.txt", "not beside the program\n");
-  box.Prefix().MakeInstallation("E:\\Host");
-  box.Prefix().Register("E:\\Host");
-
-  const Outcome out = box.Run(box.Silent(), {}, GetParam().launch);
-
-  EXPECT_EQ(out.exitCode, 2) << out.Log();
-  const std::vector<Event> refusals = out.Messages("Warning");
-  ASSERT_EQ(refusals.size(), 1u) << out.Log();
-  EXPECT_EQ(refusals[0]["text"],
-            "The installer cannot tell which folder it was started from.  Nothing was copied.");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Scenario, UnnameableMedia,
-    ::testing::Values(LaunchCase{"WithATrailingBlank", "D:\\media ", Launch::kFullPath},
-                      LaunchCase{"WithATrailingDot", "D:\\media.", Launch::kFullPath},
-                      LaunchCase{"WithAWildcard", "D:\\med*a", Launch::kFullPath},
-                      LaunchCase{"WithAWildcardThroughALink", "D:\\med?a", Launch::kThroughLink}),
+        LaunchCase{"FromAFolderWithAColon", "D:\\disc:1", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithATrailingBlank", "D:\\media ", Launch::kFullPath, false},
+        LaunchCase{"FromAFolderWithATrailingDot", "D:\\media.", Launch::kFullPath, false},
+        LaunchCase{"FromAFolderWithAWildcard", "D:\\med*a", Launch::kFullPath, false},
+        LaunchCase{"ThroughALinkToAFolderWithAWildcard", "D:\\med?a", Launch::kThroughLink, false}),
     CaseName());
 
 // A transcript named again is appended to, each run whole and ending with its exit code.
