@@ -20,7 +20,7 @@ constexpr char kUnderWay[] = "Another installation is under way into the destina
 class TwoRuns : public ::testing::Test {
  protected:
   TwoRuns() : host(box.Native("E:\\Apps\\Host")) {
-    box.WriteMedia("rp/large.bin", Pattern(16u << 20, 3));
+    box.WriteMedia("rp/large.bin", Pattern(32u << 20, 3));
     box.Prefix().MakeInstallation("E:\\Apps\\Host");
     box.Prefix().Register("E:\\Apps\\Host");
   }
