@@ -19,6 +19,8 @@
 #include "platform/system.h"
 #include "platform/terminal_text.h"
 #include "platform/transcript.h"
+#include "support/messages.h"
+#include "support/process_end.h"
 
 // The one application object. It lives with the executable, so that the library's
 // classes can be tested without it.
@@ -72,6 +74,12 @@ int main(int argc, char** argv) {
     Fail("cannot open the log file '" + *options.logFile + "': " + std::strerror(errno));
   }
   platform::UseInterface(ChooseInterface(options));
+  // Said at once: without its prefix every later step would fail as a missing drive.
+  std::string problem;
+  if (!platform::CheckSystemPresent(problem)) {
+    ShowInfoMessage("Error", platform::MB_ICONERROR, "%s\n\nNothing was copied.", problem.c_str());
+    EndProcess(ExitStatus::FatalError);
+  }
   const int frameworkStatus = platform::RunApplication();
   // Unattended runs say how they ended; a run with the window keeps the framework's status.
   platform::exit(platform::Interface().IsScripted() ? static_cast<int>(theApp.RunOutcome())

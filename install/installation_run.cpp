@@ -8,6 +8,7 @@
 #include "folders/copy_failures.h"
 #include "folders/copy_tree.h"
 #include "folders/enumerator.h"
+#include "folders/path_tests.h"
 #include "install/destination_choice.h"
 #include "install/status_line.h"
 #include "platform/system.h"
@@ -61,6 +62,16 @@ std::vector<std::string> PayloadNames(const std::list<std::string>& folderNames)
     if (IsConfigurationFolder(name)) payload.push_back(name);
   }
   return payload;
+}
+
+// True when the installer folder holds at least one of the folders the run installs (a
+// link counts: the copy reports it), so that an empty one is not taken for an installation.
+bool HoldsPayload(const char* installerFolder, const std::vector<std::string>& payloadNames) {
+  for (const std::string& name : payloadNames) {
+    const std::string source = FormatToString("%s\\%s", installerFolder, name.c_str());
+    if (FolderExists(source.c_str()) == 1) return true;
+  }
+  return false;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -164,10 +175,31 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
                     "copied.");
     EndProcess(ExitStatus::Cancelled);
   }
+  // Listed before the destination is chosen, so that a folder without payload is refused
+  // before anything is searched or created, and a destination inside the payload is
+  // refused while nothing has been written.
+  const std::vector<std::string> payload = PayloadNames(CollectFolderNames(installerFolder));
+  if (!HoldsPayload(installerFolder, payload)) {
+    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                    "The installer folder\n%s\nholds none of the folders it installs (rp, "
+                    "cblinks, or a folder whose name contains \"tolvanconfiguration\").  "
+                    "Nothing was copied.",
+                    installerFolder);
+    EndProcess(ExitStatus::Cancelled);
+  }
   SetStatusTextFormat(promptLine, L"Determining destination folder.");
 
   Path destination;
   FormatPath(destination, "%s", DetermineDestination());
+  // Before the first byte is written, so that two runs never interleave their copies.
+  if (!platform::LockInstallationFolder(destination)) {
+    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                    "Another installation is under way into the destination folder\n%s\nor into "
+                    "a folder inside or above it.  Nothing was copied.\n\nRun the installer "
+                    "again when it has ended.",
+                    destination);
+    EndProcess(ExitStatus::Cancelled);
+  }
 
   const std::string signature = FormatToString("%s\\%s", destination, kSignatureFile);
   if (platform::_access(signature.c_str(), 0) != 0 &&
@@ -178,9 +210,6 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
     EndProcess(ExitStatus::Cancelled);
   }
 
-  // The folder names are collected before anything is copied, so that a destination
-  // inside one of them is refused while nothing has been written.
-  const std::vector<std::string> payload = PayloadNames(CollectFolderNames(installerFolder));
   if (WouldCopyIntoItself(installerFolder, destination, payload)) {
     ShowInfoMessage("Warning", platform::MB_ICONWARNING,
                     "The destination folder\n%s\nis the installer's own folder or lies inside "

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/posix_system.h"
@@ -18,8 +19,52 @@ namespace {
 std::vector<std::string> arguments;
 std::string commandLine;
 
+// The first token for a program whose path no first token can hold: a bare name, which
+// leaves the installer folder to the running executable.
+constexpr const char* kStandInName = "tolvanConfigInstaller";
+
 bool HoldsBlank(const std::string& argument) {
   return argument.find_first_of(" \t") != std::string::npos;
+}
+
+bool HoldsWhitespace(const std::string& text) {
+  return text.find_first_of(" \t\r") != std::string::npos;
+}
+
+// Whether the command-line tokenizer gives `token` back whole as the first token: quoted
+// when it holds whitespace, bare otherwise. Neither form holds a line feed (it ends the
+// scan), nor a double quote together with whitespace, nor one at the start (both would
+// end or begin a quoted token).
+bool WritableAsFirstToken(const std::string& token) {
+  if (token.empty() || token.find('\n') != std::string::npos) return false;
+  const bool holdsQuote = token.find('"') != std::string::npos;
+  return !holdsQuote || (!HoldsWhitespace(token) && token[0] != '"');
+}
+
+// Whether a Windows path can name the native `path` and nothing else: no component holds
+// a backslash (a separator there), '*' or '?' (wildcards), or ends in a dot or a blank
+// (which Windows paths drop), and the last holds no colon (which the cut of the installer
+// folder would take for a drive's).
+bool NameableAsWindowsPath(const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view component(path.data() + start, end - start);
+    if (component.find_first_of("\\*?") != std::string_view::npos) return false;
+    if (!component.empty() && (component.back() == '.' || component.back() == ' ')) return false;
+    if (end == path.size() && component.find(':') != std::string_view::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The program's own path with every link resolved, its last component's too, so that it
+// names the folder that holds the program file. A path that names nothing is kept.
+std::string ResolvedProgramPath(const std::string& path) {
+  if (path.find('/') == std::string::npos) return path;
+  std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
+  return real ? std::string(real.get()) : path;
 }
 
 // The Windows form of a native path of the program, as Wine gives it to a program started
@@ -45,6 +90,18 @@ std::string WindowsFormOf(const std::string& path) {
   return windows;
 }
 
+// The program's own path as the first token of the command line: the Windows form of its
+// real path, or the stand-in name where no first token could hold that path whole.
+std::string FirstToken(const std::string& program) {
+  const std::string resolved = ResolvedProgramPath(program);
+  const bool native = resolved.find('/') != std::string::npos;
+  const std::string windows = WindowsFormOf(resolved);
+  if ((native && !NameableAsWindowsPath(resolved)) || !WritableAsFirstToken(windows)) {
+    return kStandInName;
+  }
+  return HoldsWhitespace(windows) ? "\"" + windows + "\"" : windows;
+}
+
 }  // namespace
 
 void posixInitialiseCommandLine(int argc, char** argv) {
@@ -55,8 +112,12 @@ void posixInitialiseCommandLine(int argc, char** argv) {
 const char* posixGetCommandLine() {
   commandLine.clear();
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string argument = i == 0 ? WindowsFormOf(arguments[0]) : arguments[i];
-    if (i > 0) commandLine += ' ';
+    if (i == 0) {
+      commandLine += FirstToken(arguments[0]);
+      continue;
+    }
+    const std::string& argument = arguments[i];
+    commandLine += ' ';
     // An empty argument is quoted too, so that it is not lost between two blanks.
     const bool quoted = argument.empty() || HoldsBlank(argument);
     if (quoted) commandLine += '"';
@@ -77,7 +138,13 @@ DWORD posixGetModuleFileName(void* module, char* out, DWORD size) {
     posixSetLastError(length < 0 ? posixErrorOfErrno(errno) : ERROR_FILENAME_EXCED_RANGE);
     return 0;
   }
-  const std::string windows = WindowsFormOf(std::string(path, static_cast<std::size_t>(length)));
+  const std::string native(path, static_cast<std::size_t>(length));
+  // A path no Windows path can name is not given in a form that names another one.
+  if (!NameableAsWindowsPath(native)) {
+    posixSetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  const std::string windows = WindowsFormOf(native);
   // As on Windows: a buffer too small gets the cut, terminated path, the full size as the
   // result, and ERROR_INSUFFICIENT_BUFFER, so a caller can tell it was cut.
   const auto pathLength = static_cast<DWORD>(windows.size());

@@ -50,6 +50,8 @@ const SystemBackend& BuildSystemBackend() {
     table.closeReplacementStream = posixCloseReplacementStream;
     table.replaceTarget = posixReplaceTarget;
     table.releaseReplacementFile = posixReleaseReplacementFile;
+    table.checkSystemPresent = posixCheckSystemPresent;
+    table.lockInstallationFolder = posixLockInstallationFolder;
     table.refreshSystemState = posixRefreshSystemState;
     return table;
   }();

@@ -172,6 +172,13 @@ HANDLE posixFindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL posixFindNextFile(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL posixFindClose(HANDLE search);
 
+// posix_prefix_check.cpp: whether the Wine prefix is there.
+BOOL posixCheckSystemPresent(std::string& problem);
+
+// posix_folder_lock.cpp: the lock of an installation's destination.
+constexpr DWORD kErrorLockViolation = 33;
+BOOL posixLockInstallationFolder(const char* path);
+
 // posix_system.cpp
 void posixRefreshSystemState();
 

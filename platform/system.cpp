@@ -112,6 +112,10 @@ DWORD GetLastError() { return Backend().getLastError(); }
 
 void SetLastError(DWORD error) { Backend().setLastError(error); }
 
+BOOL CheckSystemPresent(std::string& problem) { return Backend().checkSystemPresent(problem); }
+
+BOOL LockInstallationFolder(const char* path) { return Backend().lockInstallationFolder(path); }
+
 DWORD GetFileAttributesA(const char* path) { return Backend().getFileAttributes(path); }
 
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {

@@ -59,8 +59,13 @@ DWORD GetProfileStringA(const char* section, const char* key, const char* fallba
 UINT GetWindowsDirectoryA(char* out, UINT size);
 
 // The whole command line, the program's own path first (quoted when it holds a blank).
+// POSIX: that path is the program file's real one, links resolved; where the command-line
+// tokenizer could not give it back whole, or no Windows path can name it, a bare name
+// stands first instead, leaving the folder to GetModuleFileNameA.
 const char* GetCommandLineA();
-// The full path of the running executable; `module` must be null.
+// The full path of the running executable; `module` must be null. POSIX: fails with
+// ERROR_INVALID_NAME for a path that no Windows path names alone (a backslash, '*' or
+// '?' in a name, a name ending in a dot or blank, a colon in the program's own name).
 DWORD GetModuleFileNameA(void* module, char* out, DWORD size);
 DWORD GetCurrentProcessId();
 
@@ -193,6 +198,25 @@ void AbandonReplacementFile(ReplacementFile* replacement);
 // system without unnamed files, so that this way is tested on any file system; FALSE
 // restores the choice by file system. The Win32 backend names them always.
 void ForceNamedReplacementFiles(BOOL force);
+
+// Whether the system the backend presents Windows from is there at all: FALSE, with
+// `problem` saying what is missing where, when it is not.
+// - POSIX: the Wine prefix ($WINEPREFIX, else $HOME/.wine) must be a folder holding its
+//   dosdevices folder, without which there are no drives.
+// - Win32: always TRUE.
+BOOL CheckSystemPresent(std::string& problem);
+
+// Takes, for the rest of the process, the lock that keeps two installations from writing
+// into one folder tree at once: no other process can hold it on the folder `path`, nor on
+// a folder inside or above it. A process holds one such lock: taking it releases the one
+// held before. Returns FALSE, with the last error 33 (ERROR_LOCK_VIOLATION), when another
+// process holds it; TRUE when it is taken, and also where none can be (the path cannot be
+// opened as a folder, or its file system keeps no locks), since nothing can be guarded.
+// - POSIX: flock on the folder itself (links followed, so that every path to it meets the
+//   same lock), exclusive, and shared on every folder above it up to the root; no file is
+//   created. The locks end with the process.
+// - Win32: its own way (a later backend).
+BOOL LockInstallationFolder(const char* path);
 
 // Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
 // so that the next call reads it anew. Tests call it after building a sandbox.

@@ -74,6 +74,9 @@ struct SystemBackend {
   // frees the replacement.
   void (*releaseReplacementFile)(ReplacementFile* replacement);
 
+  BOOL (*checkSystemPresent)(std::string& problem);
+  BOOL (*lockInstallationFolder)(const char* path);
+
   void (*refreshSystemState)();
 };
 

@@ -7,7 +7,7 @@ enum class ExitStatus : int {
   Installed = 0,                  // every file copied
   BadCommandLine = 1,             // the options could not be understood
   Cancelled = 2,                  // cancelled, declined or refused before copying
-  FatalError = 3,                 // memory ran out
+  FatalError = 3,                 // memory ran out, or the Wine prefix is missing
   InstalledWithCopyFailures = 4,  // installed, but some files could not be copied
 };
 

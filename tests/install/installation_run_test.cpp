@@ -290,6 +290,66 @@ TEST_F(InstallationRun, ADestinationInsideTheInstallerFolderButOutsideThePayload
   EXPECT_EQ(Last("message").at("text"), "Installation is complete.");
 }
 
+std::string CaseName(const char* name) {
+  std::string out;
+  for (const char* p = name; *p != '\0'; ++p) {
+    const char c = *p;
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    out += plain ? c : '_';
+  }
+  return out;
+}
+
+struct WithoutPayloadCase {
+  const char* name;
+  std::vector<std::string> files;    // Windows paths of files to make
+  std::vector<std::string> folders;  // and of folders
+};
+
+void PrintTo(const WithoutPayloadCase& c, std::ostream* out) { *out << c.name; }
+
+class WithoutPayload : public InstallationRun,
+                       public testing::WithParamInterface<WithoutPayloadCase> {};
+
+// An installer folder with nothing to install is refused at once after Yes: no scan, no
+// destination dialog, no folder created, the refused status.
+TEST_P(WithoutPayload, IsRefusedBeforeTheDestinationIsAskedFor) {
+  for (const std::string& file : GetParam().files) sandbox_.WriteFile(file, "a file");
+  for (const std::string& folder : GetParam().folders) sandbox_.MakeFolder(folder);
+  sandbox_.MakeFolder("E:\\setup");
+  RegisterHost();
+  StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
+  Answer("ok C:\\fresh\nyes\n");
+  std::map<std::string, std::string> before = Snapshot(sandbox_.Root());
+
+  EXPECT_EXIT(Run(), testing::ExitedWithCode(2), "");
+
+  std::map<std::string, std::string> after = Snapshot(sandbox_.Root());
+  for (auto* snapshot : {&before, &after}) snapshot->erase("transcript.jsonl");
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(Events("dialog").empty());
+  EXPECT_TRUE(Texts("prompt").empty());
+  const std::vector<TranscriptEvent> messages = Events("message");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].at("caption"), "Warning");
+  EXPECT_EQ(messages[0].at("text"),
+            "The installer folder\nE:\\setup\nholds none of the folders it installs (rp, "
+            "cblinks, or a folder whose name contains \"tolvanconfiguration\").  Nothing was "
+            "copied.");
+  EXPECT_EQ(messages[0].at("style"), std::to_string(kWarningStyle));
+  EXPECT_EQ(Last().at("code"), "2");
+}
+
+const WithoutPayloadCase kWithoutPayloadCases[] = {
+    {"an empty folder", {}, {}},
+    {"other folders and files named like the payload",
+     {"E:\\setup\\rp", "E:\\setup\\cblinks", "E:\\setup\\TolvanConfigurationFile"},
+     {"E:\\setup\\docs", "E:\\setup\\tolvan_configuration"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(InstallerFolders, WithoutPayload, testing::ValuesIn(kWithoutPayloadCases),
+                         [](const auto& testCase) { return CaseName(testCase.param.name); });
+
 struct FailureCase {
   const char* name;
   int files;
@@ -407,16 +467,6 @@ TEST_P(CopyIntoItself, IsRefusedWithNothingWritten) {
   EXPECT_EQ(messages[1].at("style"), std::to_string(kWarningStyle));
   EXPECT_EQ(Texts("prompt"), std::vector<std::string>{"Determining destination folder."});
   EXPECT_EQ(Last().at("code"), "2");
-}
-
-std::string CaseName(const char* name) {
-  std::string out;
-  for (const char* p = name; *p != '\0'; ++p) {
-    const char c = *p;
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    out += plain ? c : '_';
-  }
-  return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, CopyIntoItself, testing::ValuesIn(kSelfCopyCases),

@@ -537,11 +537,34 @@ bool Child::WaitFor(const std::function<bool()>& condition, std::chrono::seconds
 }
 
 bool Child::TranscriptHas(const std::function<bool(const Event&)>& wanted) const {
-  for (const std::string& line : CompleteLines(sandbox_.Native(kTranscriptFile))) {
+  for (const std::string& line :
+       CompleteLines(transcript_ ? *transcript_ : sandbox_.Native(kTranscriptFile))) {
     const auto event = ParseEvent(line);
     if (event && wanted(*event)) return true;
   }
   return false;
+}
+
+bool Child::StopWhen(const std::function<bool()>& condition, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!reaped_) {
+    kill(pid_, SIGSTOP);
+    int status = 0;
+    if (waitpid(pid_, &status, WUNTRACED) == pid_ && !WIFSTOPPED(status)) {
+      reaped_ = true;
+      status_ = status;
+      return false;
+    }
+    if (condition()) return true;
+    kill(pid_, SIGCONT);
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+void Child::Resume() {
+  if (!reaped_) kill(pid_, SIGCONT);
 }
 
 std::uint64_t Child::BytesRead() const {
@@ -652,19 +675,26 @@ void Sandbox::MakeStandardPayload() const {
 }
 
 void Sandbox::PlaceProgram(Launch launch) {
+  // The installer folder is that of the program file itself, links resolved: the media
+  // folder gets the file (a second name of it where the file system allows, else a copy).
   const fs::path placed = Media() / program_.filename();
-  std::error_code ignored;
-  const bool isLink = fs::is_symlink(placed, ignored);
-  if (launch == Launch::kBareName && launcher_.empty()) {
-    // The running executable's own folder must be the media folder, so no link will do.
-    if (!isLink && fs::exists(placed, ignored)) return;
-    fs::remove(placed, ignored);
-    fs::copy_file(program_, placed);
-  } else if (!isLink) {
-    fs::remove(placed, ignored);
-    fs::create_symlink(program_, placed);
+  std::error_code failed;
+  if (!fs::exists(placed, failed)) {
+    fs::create_hard_link(program_, placed, failed);
+    if (failed) fs::copy_file(program_, placed);
+  }
+  if (launch == Launch::kThroughLink) {
+    const fs::path link = LinkToProgram();
+    if (!fs::is_symlink(link, failed)) {
+      fs::create_directories(link.parent_path());
+      fs::create_symlink(placed, link);
+    }
   }
 }
+
+fs::path Sandbox::LinkToProgram() const { return Native("E:\\elsewhere") / program_.filename(); }
+
+void Sandbox::PointWinePrefixAt(const fs::path& folder) { winePrefix_ = folder; }
 
 std::string Sandbox::FilePath(const std::string& windowsPath) const {
   return windowsFilePaths_ || !launcher_.empty() ? windowsPath : Native(windowsPath).string();
@@ -704,8 +734,18 @@ Outcome Sandbox::Run(const std::vector<std::string>& arguments,
 
 std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments, Launch launch) {
   PlaceProgram(launch);
-  std::error_code ignored;
-  fs::remove(Native(kTranscriptFile), ignored);
+  std::optional<fs::path> transcript;
+  const auto log = std::find(arguments.begin(), arguments.end(), "--log");
+  if (log != arguments.end() && log + 1 != arguments.end()) {
+    const std::string& named = *(log + 1);
+    transcript = named.size() > 1 && named[1] == ':' ? Native(named) : fs::path(named);
+  }
+  // The harness's own transcript starts afresh with each run that writes it; one a
+  // scenario names may be appended to, and another run's is left alone.
+  if (transcript == Native(kTranscriptFile)) {
+    std::error_code ignored;
+    fs::remove(*transcript, ignored);
+  }
 
   const std::string name = program_.filename().string();
   std::string ownPath = (Media() / name).string();
@@ -716,11 +756,15 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
   } else if (launch == Launch::kBareName) {
     ownPath = name;
     if (!launcher_.empty()) folder = Media();
+  } else if (launch == Launch::kThroughLink) {
+    ownPath = LinkToProgram().string();
   }
   std::vector<std::string> command = launcher_;
   command.push_back(ownPath);
   command.insert(command.end(), arguments.begin(), arguments.end());
-  const std::string file = launcher_.empty() ? (Media() / name).string() : FindOnPath(launcher_[0]);
+  const std::string file = !launcher_.empty()               ? FindOnPath(launcher_[0])
+                           : launch == Launch::kThroughLink ? ownPath
+                                                            : (Media() / name).string();
 
   std::vector<std::string> environment;
   const std::set<std::string> replaced = {"DISPLAY", "WAYLAND_DISPLAY", "WINEPREFIX",
@@ -730,7 +774,8 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
     if (replaced.count(text.substr(0, text.find('='))) == 0) environment.push_back(text);
   }
   const fs::path root = fs::canonical(prefix_.Root());
-  environment.push_back("WINEPREFIX=" + prefix_.Prefix().string());
+  const fs::path winePrefix = winePrefix_.value_or(prefix_.Prefix());
+  if (!winePrefix.empty()) environment.push_back("WINEPREFIX=" + winePrefix.string());
   environment.push_back("HOME=" + (root / "home").string());
   if (!launcher_.empty() && std::getenv("WINEDEBUG") == nullptr) {
     environment.push_back("WINEDEBUG=-all");
@@ -746,17 +791,14 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
   before_ = TakeSnapshot();
   const pid_t pid = Spawn(file, command, environment, folder, runFolder_ / "output.txt",
                           runFolder_ / "errors.txt");
-  std::optional<fs::path> transcript;
-  const auto log = std::find(arguments.begin(), arguments.end(), "--log");
-  if (log != arguments.end() && log + 1 != arguments.end()) {
-    const std::string& named = *(log + 1);
-    transcript = named.size() > 1 && named[1] == ':' ? Native(named) : fs::path(named);
-  }
   return std::make_unique<Child>(*this, pid, transcript);
 }
 
 bool Sandbox::Excluded(const fs::path& path) const {
+  // The program's file shares its change time with every other name of it that runs
+  // elsewhere at the same time.
   return path == Native(kTranscriptFile) || path == Native(kAnswersFile) ||
+         path == Media() / program_.filename() ||
          // Wine keeps its registry beside the drives and rewrites it as it likes.
          (!launcher_.empty() && path.parent_path() == prefix_.Prefix() &&
           fs::is_regular_file(path));

@@ -132,6 +132,7 @@ enum class Launch {
   kFullPath,         // the absolute path of the program in the media folder
   kFromMediaFolder,  // "./tolvanConfigInstaller", started in the media folder
   kBareName,         // "tolvanConfigInstaller", found as the running executable
+  kThroughLink,      // a symbolic link in E:\elsewhere that leads to the program
 };
 
 class Sandbox;
@@ -149,6 +150,12 @@ class Child {
   bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit);
   // Whether the transcript written so far holds an event for which `wanted` holds.
   bool TranscriptHas(const std::function<bool(const Event&)>& wanted) const;
+  // Lets the process run in slices of a millisecond, stopping it after each, until
+  // `condition` holds while it is stopped. True with the process left stopped; false when
+  // it ended first or `limit` passed (it then runs on).
+  bool StopWhen(const std::function<bool()>& condition, std::chrono::seconds limit);
+  // Lets a stopped process run on.
+  void Resume();
   // The bytes the process has read so far, from /proc; 0 when that cannot be told.
   std::uint64_t BytesRead() const;
   void Kill();
@@ -201,6 +208,9 @@ class Sandbox {
   void UseWindowsPathsForFiles() { windowsFilePaths_ = true; }
   // How the command line names a file of the sandbox given by its Windows path.
   std::string FilePath(const std::string& windowsPath) const;
+  // Runs from now on get WINEPREFIX set to `folder` instead of the sandbox's prefix; an
+  // empty path leaves WINEPREFIX unset, so that $HOME/.wine is the prefix.
+  void PointWinePrefixAt(const fs::path& folder);
   // True when the program runs under a launcher (the Windows build under Wine).
   bool UnderLauncher() const { return !launcher_.empty(); }
 
@@ -228,6 +238,8 @@ class Sandbox {
 
   void MakeStandardPayload() const;
   void PlaceProgram(Launch launch);
+  // Where Launch::kThroughLink puts its link: a folder that holds no payload.
+  fs::path LinkToProgram() const;
   std::vector<std::string> Logged(std::vector<std::string> arguments) const;
   Snapshot TakeSnapshot() const;
   bool Excluded(const fs::path& path) const;
@@ -241,6 +253,7 @@ class Sandbox {
   fs::path runFolder_;                 // standard output and error of the runs
   fs::path workFolder_;                // the current folder of the runs
   bool windowsFilePaths_ = false;
+  std::optional<fs::path> winePrefix_;  // instead of the sandbox's prefix
   Snapshot before_;
 };
 

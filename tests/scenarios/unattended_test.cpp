@@ -101,37 +101,90 @@ TEST(Silent, DirOntoAFileIsRefusedUntilTheRunEnds) {
   EXPECT_EQ(refusals[0]["text"], kNotValid);
 }
 
+// Nothing to install: refused at once, before the search and the destination, and nothing
+// is created anywhere.
+TEST(Silent, AnInstallerFolderWithoutPayloadIsRefused) {
+  Sandbox box;
+  for (const std::string& folder : Sandbox::StandardPayload()) fs::remove_all(box.Media() / folder);
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent({"--dir", "E:\\Fresh", "--force"}), {});
+
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  EXPECT_TRUE(out.Dialogs("destination").empty()) << out.Log();
+  const std::vector<Event> refusals = out.Messages("Warning");
+  ASSERT_EQ(refusals.size(), 1u) << out.Log();
+  EXPECT_TRUE(StartsWith(refusals[0]["text"],
+                         "The installer folder\nD:\\media\nholds none of "
+                         "the folders it installs"))
+      << out.Log();
+  EXPECT_FALSE(fs::exists(box.Native("E:\\Fresh")));
+}
+
 // ---- How the program is started -------------------------------------------------------
 
 struct LaunchCase {
   const char* name;
   const char* media;
   Launch launch;
+  // False for a media folder whose name no Windows path can hold (Windows drops a
+  // trailing dot or blank, and reads '*' and '?' as wildcards): the run must stop before
+  // it reads any payload, rather than read the folder such a path leads to.
+  bool nameable = true;
 };
 
 class Launches : public ::testing::TestWithParam<LaunchCase> {};
 
+// The folder above the media folder, and D:\media beside the unnameable ones, hold a
+// payload of their own, which a cut or misread program path would lead the run to.
 TEST_P(Launches, FindThePayloadBesideTheProgram) {
   Sandbox box(GetParam().media);
+  box.Prefix().WriteFile("D:\\rp\\decoy.txt", "not beside the program\n");
+  if (!GetParam().nameable) {
+    box.Prefix().WriteFile("D:\\media\\rp\\decoy.txt", "not beside the program\n");
+  }
   box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().Register("E:\\Host");
 
   const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")}, GetParam().launch);
 
-  ExpectInstalled(out);
   const Tree host = {{"tolvanConfiguration.dll", FileEntry("host")},
                      {"lib", FolderEntry()},
                      {"resource", FolderEntry()}};
-  EXPECT_EQ(ReadTree(box.Native("E:\\Host")), Merged(host, box.Payload()));
+  if (GetParam().nameable) {
+    ExpectInstalled(out);
+    EXPECT_EQ(ReadTree(box.Native("E:\\Host")), Merged(host, box.Payload()));
+    return;
+  }
+  EXPECT_EQ(out.exitCode, 2) << out.Log();
+  const std::vector<Event> refusals = out.Messages("Warning");
+  ASSERT_EQ(refusals.size(), 1u) << out.Log();
+  EXPECT_EQ(refusals[0]["text"],
+            "The installer cannot tell which folder it was started from.  Nothing was copied.");
+  EXPECT_EQ(ReadTree(box.Native("E:\\Host")), host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, Launches,
-    ::testing::Values(LaunchCase{"ByFullPath", "D:\\media", Launch::kFullPath},
-                      LaunchCase{"FromTheMediaFolder", "D:\\media", Launch::kFromMediaFolder},
-                      LaunchCase{"ByBareName", "D:\\media", Launch::kBareName},
-                      LaunchCase{"FromAFolderWithBlanks", "D:\\my media", Launch::kFullPath},
-                      LaunchCase{"FromAFolderBeyondAscii", "D:\\médïa", Launch::kFullPath}),
+    ::testing::Values(
+        LaunchCase{"ByFullPath", "D:\\media", Launch::kFullPath},
+        LaunchCase{"FromTheMediaFolder", "D:\\media", Launch::kFromMediaFolder},
+        LaunchCase{"ByBareName", "D:\\media", Launch::kBareName},
+        LaunchCase{"FromAFolderWithBlanks", "D:\\my media", Launch::kFullPath},
+        LaunchCase{"FromAFolderBeyondAscii", "D:\\médïa", Launch::kFullPath},
+        LaunchCase{"ThroughALinkFromAnotherFolder", "D:\\media", Launch::kThroughLink},
+        LaunchCase{"FromAFolderStartingWithAQuote", "D:\\\"media", Launch::kFullPath},
+        LaunchCase{"FromAFolderEndingWithAQuote", "D:\\media\"", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithQuotesAndBlanks", "D:\\my \"media\"", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithAQuoteAndATab", "D:\\a\"b\tc", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithACarriageReturn", "D:\\cr\ronly", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithALineFeed", "D:\\two\nlines", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithAColon", "D:\\disc:1", Launch::kFullPath},
+        LaunchCase{"FromAFolderWithATrailingBlank", "D:\\media ", Launch::kFullPath, false},
+        LaunchCase{"FromAFolderWithATrailingDot", "D:\\media.", Launch::kFullPath, false},
+        LaunchCase{"FromAFolderWithAWildcard", "D:\\med*a", Launch::kFullPath, false},
+        LaunchCase{"ThroughALinkToAFolderWithAWildcard", "D:\\med?a", Launch::kThroughLink, false}),
     CaseName());
 
 // A transcript named again is appended to, each run whole and ending with its exit code.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
 
 namespace {
 
@@ -53,7 +55,9 @@ TEST(GetInstallerFolder, CutsTheProgramsOwnPathAtItsLastSeparator) {
        {"C:\\Setup\\install.exe", "--dir", "D:\\Other Place\\x", "--log", "E:\\l.jsonl"},
        "C:\\Setup"},
       {"an unquoted path with a space is cut at the space", {"C:\\a", "b\\c.exe"}, "C:\\"},
-      {"two leading quotes are skipped", {"\"D:\\My Files\\install.exe"}, "D:\\My Files"},
+      {"a name beginning with a double quote cannot be given whole",
+       {"\"D:\\My Files\\install.exe"},
+       ""},
       {"a bare name", {"install.exe"}, ""},
       {"a bare native name", {"tolvanConfigInstaller"}, ""},
       {"a separator only as the first character", {"\\install.exe"}, ""},
@@ -78,6 +82,73 @@ TEST(GetInstallerFolder, CutsTheProgramsOwnPathAtItsLastSeparator) {
     Path out = "unchanged";
     EXPECT_EQ(GetInstallerFolder(out), 1);
     EXPECT_EQ(std::string(out), c.folder.empty() ? executableFolder : c.folder);
+  }
+}
+
+struct ProgramCase {
+  const char* name;
+  std::string folder;      // the Windows path of the folder that holds the program file
+  std::string program;     // the program file's name in it
+  bool namedWhole = true;  // false: no first token can hold the path, nor any Windows path
+};
+
+// The installer folder is the folder of the program file itself, whatever its name holds:
+// the program's real path is the first token whole, or, where no token can hold it, a bare
+// name that leaves the folder to the running executable. Never the parent, nor a folder
+// that a cut name happens to name. Arguments after it hold separators, so that a first
+// token that ran into them would show.
+TEST(GetInstallerFolder, IsTheFolderOfTheProgramFileWhateverItsNameHolds) {
+  const std::vector<ProgramCase> cases = {
+      {"a blank", "E:\\my media", "tci"},
+      {"a double quote at the start", "E:\\\"media", "tci"},
+      {"a double quote in the middle", "E:\\me\"dia", "tci"},
+      {"a double quote at the end", "E:\\media\"", "tci"},
+      {"a tab", "E:\\tab\tonly", "tci"},
+      {"a carriage return", "E:\\cr\ronly", "tci"},
+      {"a double quote and a blank", "E:\\my \"media\"", "tci", false},
+      {"a double quote at the start and a blank", "E:\\\"my media", "tci", false},
+      {"a double quote and a tab", "E:\\a\"b\tc", "tci", false},
+      {"a line feed", "E:\\two\nlines", "tci", false},
+      {"a line feed and a double quote", "E:\\two\"\nlines", "tci", false},
+      {"a backslash", "E:\\back\\slash", "tci", false},
+      {"a trailing blank", "E:\\media ", "tci", false},
+      {"a wildcard", "E:\\disc*", "tci", false},
+      {"a colon in the program's own name", "E:\\Setup", "tci:x", false},
+  };
+  fixtures::SandboxPrefix sandbox;
+  sandbox.AddDrive('E');
+  const std::string executableFolder = RunningExecutableFolder();
+  for (const ProgramCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Made natively: the Windows path of a name holding a backslash is no path to it.
+    const std::filesystem::path folder =
+        sandbox.Native("E:\\") / std::filesystem::path(c.folder.substr(3));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / c.program;
+    std::ofstream{program};
+    SetCommandLine({program.string(), "--log", "E:\\logs\\t.jsonl"});
+    Path out = "unchanged";
+    EXPECT_EQ(GetInstallerFolder(out), 1);
+    EXPECT_EQ(std::string(out), c.namedWhole ? c.folder : executableFolder);
+  }
+}
+
+// Started through a link in another folder, the program's folder is the one that holds
+// the file the link leads to, however many links lead there.
+TEST(GetInstallerFolder, FollowsLinksToTheProgramFile) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.AddDrive('E');
+  const std::filesystem::path program = sandbox.WriteFile("E:\\Setup\\tci", "");
+  const std::filesystem::path elsewhere = sandbox.MakeFolder("E:\\elsewhere");
+  std::filesystem::create_symlink(program, elsewhere / "tci");
+  std::filesystem::create_symlink(elsewhere / "tci", elsewhere / "again");
+  std::filesystem::create_directory_symlink(sandbox.Native("E:\\Setup"), elsewhere / "linked");
+  for (const char* started : {"tci", "again", "linked/tci"}) {
+    SCOPED_TRACE(started);
+    SetCommandLine({(elsewhere / started).string(), "--silent"});
+    Path out = "unchanged";
+    EXPECT_EQ(GetInstallerFolder(out), 1);
+    EXPECT_EQ(std::string(out), "E:\\Setup");
   }
 }
 
