@@ -2,6 +2,8 @@
 #include "platform/faults.h"
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 namespace platform::faults {
 namespace {
@@ -11,6 +13,7 @@ struct ArmedFault {
   int callsUntilFault = 0;  // the call that brings it to 0 fails
   int error = 0;
   bool persistent = false;
+  void (*end)() = nullptr;  // called instead of failing, for a crash at this point
 };
 
 constexpr std::size_t kOperations = static_cast<std::size_t>(Operation::Count);
@@ -35,6 +38,31 @@ void Arm(Operation operation, int nth, int error, bool persistent) {
   fault.persistent = persistent;
 }
 
+void ArmEnd(Operation operation, int nth, void (*end)()) {
+  Arm(operation, nth, 0);
+  FaultOf(operation).end = end;
+}
+
+bool ArmEndFromText(const char* text, void (*end)()) {
+  static constexpr const char* kNames[] = {"alloc", "open",  "read",  "write",
+                                           "close", "mkdir", "rename"};
+  static_assert(sizeof kNames / sizeof kNames[0] == kOperations, "one name an operation");
+  const char* colon = std::strchr(text, ':');
+  if (colon == nullptr) return false;
+  char* rest = nullptr;
+  const long nth = std::strtol(colon + 1, &rest, 10);
+  if (rest == colon + 1 || *rest != '\0' || nth < 1 || nth > 1000000000) return false;
+  for (std::size_t index = 0; index < kOperations; ++index) {
+    const std::size_t length = std::strlen(kNames[index]);
+    if (static_cast<std::size_t>(colon - text) == length &&
+        std::strncmp(text, kNames[index], length) == 0) {
+      ArmEnd(static_cast<Operation>(index), static_cast<int>(nth), end);
+      return true;
+    }
+  }
+  return false;
+}
+
 void Reset() {
   for (ArmedFault& fault : armedFaults) fault = ArmedFault{};
   armedCount = 0;
@@ -53,6 +81,7 @@ int Check(Operation operation) {
     --fault.callsUntilFault;
     return 0;
   }
+  if (fault.end != nullptr) fault.end();
   ++injectedCount;
   const int error = fault.error;
   if (!fault.persistent) {

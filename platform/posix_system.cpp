@@ -1,10 +1,25 @@
-// POSIX backend: the table that binds each system operation to its posix* function, and
-// the refresh that forgets what the backend has read.
+// POSIX backend: the table that binds each system operation to its posix* function, the
+// refresh that forgets what the backend has read, and the crash point a test may set.
 #include "platform/posix_system.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/faults.h"
 #include "platform/system_backend.h"
 
 namespace platform {
+namespace {
+
+// SIGKILL, which no handler sees: the end of a process that crashes or is killed.
+void KillSelf() {
+  kill(getpid(), SIGKILL);
+  for (;;) pause();
+}
+
+}  // namespace
 
 void posixRefreshSystemState() {
   posixForgetPrefixAndDrives();
@@ -53,6 +68,10 @@ const SystemBackend& BuildSystemBackend() {
     table.checkSystemPresent = posixCheckSystemPresent;
     table.lockInstallationFolder = posixLockInstallationFolder;
     table.refreshSystemState = posixRefreshSystemState;
+    // A crash test kills the built program at an exact point: TCI_KILL_AT=write:12.
+    if (const char* crashPoint = std::getenv("TCI_KILL_AT")) {
+      faults::ArmEndFromText(crashPoint, KillSelf);
+    }
     return table;
   }();
   return backend;

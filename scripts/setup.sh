@@ -4,8 +4,9 @@ set -euo pipefail
 
 # qt6-base-dev: the Linux window (Qt 6 Widgets, and QtTest for its tests); a sans font for
 # its dialogs, also on Qt's offscreen platform.
+# clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' run time).
 packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-dejavu-core)
+  qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev)
 
 missing=()
 for package in "${packages[@]}"; do

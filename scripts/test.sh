@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once plain, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and checks the formatting.
+# UndefinedBehaviorSanitizer, and checks the formatting; then runs each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +17,5 @@ for preset in linux-debug linux-sanitize; do
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset"
 done
+
+bash scripts/fuzz.sh 10

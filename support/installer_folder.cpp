@@ -5,12 +5,6 @@
 #include "platform/system.h"
 #include "support/command_line.h"
 
-namespace {
-
-// Writes the folder part of `path` into `out`: everything before its last backslash or
-// forward slash, or everything up to and including a colon, with a backslash appended when
-// the part ends with a colon. The first character is never examined. Returns 0, leaving
-// `out` as it was, when no separator follows the first character.
 int FolderOf(const char* path, Path& out) {
   for (std::size_t i = std::strlen(path); i-- > 1;) {
     const char c = path[i];
@@ -22,6 +16,8 @@ int FolderOf(const char* path, Path& out) {
   }
   return 0;
 }
+
+namespace {
 
 // The folder of the running executable, as FolderOf cuts its full path.
 int FolderOfRunningExecutable(Path& out) {

@@ -10,3 +10,9 @@
 // executable is used instead. Returns 1, or 0 with `out` emptied when neither gives a
 // folder.
 int GetInstallerFolder(Path& out);
+
+// Writes the folder part of `path` into `out`: everything before its last backslash or
+// forward slash, or everything up to and including a colon, with a backslash appended when
+// the part ends with a colon. The first character is never examined. Returns 0, leaving
+// `out` as it was, when no separator follows the first character.
+int FolderOf(const char* path, Path& out);

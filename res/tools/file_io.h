@@ -5,7 +5,7 @@
 
 namespace rc {
 
-// The whole content of the file at `path`; false when it cannot be read.
+// The whole content of the regular file at `path`; false when it is none or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string* content);
 
 // Replaces the file at `path` with `content`; false when it cannot be written whole.

@@ -426,6 +426,52 @@ TEST_F(InstallationRun, LongFailedPathsAreNamedWholeAsFarAsTheBoxHoldsThem) {
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], failures[i].at("target"));
 }
 
+struct RoomCase {
+  const char* name;
+  std::size_t fourthNameLength;
+  std::size_t named;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RoomCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+// Four targets of 248, 248, 248 and 11 + `fourthNameLength` characters, and a fifth: with
+// the separating line feeds and the final "\n..." the first four take 1000 characters, the
+// whole room of the list, when the fourth name has 238; one more and the fourth is left out.
+const RoomCase kRoomCases[] = {
+    {"exactly_the_room", 238, 4},
+    {"one_byte_more", 239, 3},
+};
+
+class FailureListRoom : public InstallationRun, public testing::WithParamInterface<RoomCase> {};
+
+TEST_P(FailureListRoom, HoldsTheNamesThatFitExactly) {
+  const RoomCase& c = GetParam();
+  RegisterHost();
+  const std::size_t lengths[] = {237, 237, 237, c.fourthNameLength, 10};
+  for (std::size_t i = 0; i < 5; ++i) {
+    sandbox_.WriteFile("E:\\setup\\rp\\" + std::string(lengths[i], static_cast<char>('a' + i)),
+                       "content");
+  }
+  StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
+  Answer("ok\n");
+  platform::faults::Arm(platform::faults::Operation::Write, 1, ENOSPC, true);
+
+  Run();
+
+  const std::vector<TranscriptEvent> failures = Events("copy-failed");
+  ASSERT_EQ(failures.size(), 5u);
+  std::string named;
+  for (std::size_t i = 0; i < c.named; ++i) {
+    named += (i > 0 ? "\n" : "") + failures[i].at("target");
+  }
+  EXPECT_EQ(Last("message").at("text"),
+            "Installation is incomplete: 5 files could not be copied.\n\n" + named + "\n...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundary, FailureListRoom, testing::ValuesIn(kRoomCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
 struct SelfCopyCase {
   const char* name;
   const char* destination;  // as typed in the destination dialog

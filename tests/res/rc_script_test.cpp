@@ -190,6 +190,8 @@ TEST(RcScript, FaultyScriptsGiveTheFileTheLineAndWhatIsWrong) {
       {"#ifdef X\n", "t.rc:1: unsupported directive '#ifdef'"},
       {"#pragma code_page(1252)\n", "t.rc:1: unsupported #pragma 'code_page(1252)'"},
       {"#include \"missing.h\"\n", "t.rc:1: cannot open include file 'missing.h'"},
+      {"#include \"\"\n", "t.rc:1: cannot open include file ''"},
+      {"#include \"/\"\n", "t.rc:1: cannot open include file '/'"},
       {"#include missing.h\n", "t.rc:1: malformed #include"},
       {"#define SUM(a, b) a\n", "t.rc:1: macros with parameters are not supported"},
       {"#define A 1\n#define A 2\n", "t.rc:2: 'A' is defined again with another value"},

@@ -62,13 +62,15 @@ struct FailureCase {
   bool persistent;  // every later allocation fails too
   int error;        // the platform's last error after the failed request
   std::size_t boxes;
+  int heldBefore = 0;  // bytes of a block held when the request is made
 };
 
-// Runs in the child of a death test: opens the transcript, notes the total before the
-// request, and makes the request fail.
+// Runs in the child of a death test: opens the transcript, takes the block held before,
+// notes the total before the request, and makes the request fail.
 void FailRequest(const FailureCase& c, const std::filesystem::path& transcript,
                  const std::filesystem::path& totalFile) {
   platform::transcript::Open(transcript.string());
+  if (c.heldBefore > 0) TrackedAlloc(c.heldBefore);
   std::ofstream(totalFile) << TrackedAllocationTotal();
   if (c.armFault) {
     platform::faults::Arm(platform::faults::Operation::Allocate, 1, c.error, c.persistent);
@@ -95,6 +97,8 @@ class TrackedAllocFailure : public testing::Test {
 TEST_F(TrackedAllocFailure, ReportsInThreeBoxesThenEndsWithTheFatalStatus) {
   const std::vector<FailureCase> cases = {
       {"a failed request", 100, true, false, 1455, 3},
+      {"a request while a block is held: the request and the total each in its place", 100, true,
+       false, 1455, 3, 4000},
       {"figures too long for the detail text are cut", INT_MAX, true, false, 1455, 3},
       {"a negative request", -1, false, false, 8, 3},
       {"the third box's own block fails: no further box, no recursion", 100, true, true, 8, 2},

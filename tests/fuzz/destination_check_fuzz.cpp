@@ -1,0 +1,57 @@
+// The destination's normalisation and check over any typed text, in a sandbox prefix made
+// once: at most one trailing separator goes, a bare drive becomes its kelvo folder, and
+// nothing else of the text changes. A native absolute path is taken inside the sandbox, so
+// that only the sandbox is ever listed.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "install/destination_choice.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+// Drives C: and E:, a folder, a file, and a file where C:'s kelvo folder would go; the
+// current folder is C:'s root, for relative paths. Removed when the fuzzer exits.
+struct Sandbox {
+  Sandbox() {
+    prefix.AddDrive('E', "hd");
+    prefix.MakeFolder("C:\\existing\\Sub");
+    prefix.WriteFile("C:\\file.txt", "content");
+    prefix.WriteFile("C:\\kelvo", "a file where the default folder would go");
+    prefix.MakeFolder("E:\\kelvo");
+    FuzzCheck(chdir(prefix.Native("C:\\").c_str()) == 0, "the sandbox's C: can be entered");
+  }
+  fixtures::SandboxPrefix prefix;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Sandbox sandbox;
+  std::string typed(reinterpret_cast<const char*>(data),
+                    strnlen(reinterpret_cast<const char*>(data), size));
+  if (!typed.empty() && typed[0] == '/') typed = sandbox.prefix.Root().string() + typed;
+  Path path = {};
+  if (typed.size() >= sizeof path) return 0;
+  std::memcpy(path, typed.c_str(), typed.size() + 1);
+
+  const int usable = CheckDestinationPath(path);
+
+  FuzzCheck(usable == 0 || usable == 1, "the check answers 0 or 1");
+  FuzzCheck(std::memchr(path, '\0', sizeof path) != nullptr, "the result is terminated");
+  std::string expected = typed;
+  if (!expected.empty() && IsSeparator(expected.back())) expected.pop_back();
+  if (expected.size() >= 2 && expected.size() <= 3 && expected[1] == ':') {
+    expected = expected.substr(0, 2) + "\\kelvo";
+    FuzzCheck(usable == 1, "a bare drive is usable");
+  }
+  FuzzCheck(expected == path, "only a trailing separator or a bare drive is rewritten");
+  return 0;
+}
