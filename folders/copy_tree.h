@@ -7,14 +7,21 @@
 // plain file of `source` into `target` with CopyOneFile, not descending. Every failure is
 // recorded (copy_failures.h): a file whose source or target path would not fit in a Path
 // is passed over and recorded, never cut, and so is the folder itself when its search
-// pattern would not fit. The enumeration is drained before this returns.
+// pattern would not fit or the system cannot list it (an empty folder is no failure). An
+// entry the directory search passes over (a name holding a backslash, '*' or '?') is
+// recorded with the reason, and so is a file whose name differs from one copied before it
+// only in letter case, which is not copied over it. The enumeration is drained before
+// this returns.
 void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* target);
 
 // Copies the tree at `source` into `target`: creates `target` (an existing folder is
 // fine), copies its plain files with CopyFolderFiles, then each sub-folder the same way,
 // depth first, in the order the directory search lists them. A missing `source` is passed
-// over silently; one that is a plain file gives an empty `target`. A target folder that
-// cannot be created is recorded once (its files then fail one by one and are recorded
-// too), and so is every linked folder (reparse point) of the tree, which is neither
-// copied nor descended.
+// over silently; one that is a plain file gives an empty `target`. Links never lead the
+// copy out of its trees: a `source` that is a linked folder (reparse point), at the top
+// or below, is recorded and neither copied nor descended, and a `target` that is a linked
+// folder is recorded and not entered. A target folder that cannot be created is recorded
+// once, saying so when a file stands there (its files then fail one by one and are
+// recorded too); a sub-folder whose name differs from that of a file or folder copied
+// before it only in letter case is recorded and not copied.
 void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target);

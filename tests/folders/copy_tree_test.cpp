@@ -412,8 +412,9 @@ TEST_F(CopyFolderTreeTest, FolderTheSystemCannotListIsRecorded) {
   // The drives are read from the prefix before, as a run reads them before it copies.
   ASSERT_NE(platform::GetLogicalDrives(), 0u);
   {
+    // Nothing but the copy runs meanwhile: even a sanitizer's check may want a descriptor.
     const NoFreeDescriptors exhausted;
-    CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+    CopyFolderTree(nullptr, "C:\\src", "C:\\dst");
   }
   EXPECT_TRUE(fs::is_empty(box_.Native("C:\\dst")));
   EXPECT_EQ(Failures(),

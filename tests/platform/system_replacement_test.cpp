@@ -305,6 +305,23 @@ TEST_P(Replacement, NothingBesideTheTargetIsTouched) {
   EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "new");
 }
 
+// A name is removed only while it is still the replacement's own: a file that took its
+// place meanwhile is another's, and stays.
+TEST_P(Replacement, AFileThatTookTheNameMeanwhileStays) {
+  if (!Named()) GTEST_SKIP() << "an unnamed file bears no name before its commit";
+  WriteOld();
+  ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+  ASSERT_NE(replacement, nullptr);
+  const Names during = Listed();
+  ASSERT_EQ(during.size(), 2u);
+  const fs::path name = folder_ / during[0];
+  const fs::path users = sandbox_.WriteFile("C:\\Users.txt", "the user's own");
+  fs::rename(users, name);
+  AbandonReplacementFile(replacement);
+  EXPECT_EQ(ReadWhole(name), "the user's own");
+  EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "the old content, longer");
+}
+
 // A target that is a link is replaced by the file: what it leads to stays as it was, even
 // a file nobody may write, and so does a link that leads nowhere.
 TEST_P(Replacement, TargetThatIsALinkIsReplacedNeverWrittenThrough) {
