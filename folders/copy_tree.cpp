@@ -11,6 +11,7 @@
 #include "folders/copy_file.h"
 #include "folders/entry_kind.h"
 #include "folders/enumerator.h"
+#include "folders/passed_over.h"
 #include "platform/system.h"
 #include "support/path.h"
 
@@ -21,26 +22,6 @@ constexpr char kLinkedTargetFolderFailure[] =
     "the target folder is a link, which the copy does not enter";
 constexpr char kFileAtTargetFolderFailure[] = "a file stands where the folder goes";
 constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
-constexpr char kBackslashNameFailure[] =
-    "the name holds a backslash, which Windows reads as a separator";
-constexpr char kWildcardNameFailure[] =
-    "the name holds a wildcard (* or ?), which Windows reads as a pattern";
-
-// The entries the directory search passed over while one folder's files were listed.
-struct PassedOverEntry {
-  std::string name;
-  platform::PassedOverReason reason;
-};
-std::vector<PassedOverEntry> passedOverEntries;
-
-void NotePassedOver(const char* name, platform::PassedOverReason reason) {
-  passedOverEntries.push_back({name, reason});
-}
-
-const char* PassedOverFailure(platform::PassedOverReason reason) {
-  return reason == platform::PassedOverReason::Backslash ? kBackslashNameFailure
-                                                         : kWildcardNameFailure;
-}
 
 // Letter case as the paths of the target compare names: ASCII letters fold.
 std::string FoldedName(std::string name) {
@@ -156,8 +137,7 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
   }
   // This listing sees every entry of the folder, so what it cannot list is reported here,
   // once; an entry the search passes over would otherwise be missing without a word.
-  passedOverEntries.clear();
-  const platform::PassedOverHandler kept = platform::SetPassedOverHandler(NotePassedOver);
+  const PassedOverEntries passedOver;
   for (const char* name = NextFileName(pattern); name[0] != '\0'; name = NextFileName(pattern)) {
     if (IsDotEntry(name)) continue;
     ChildPaths child;
@@ -169,12 +149,9 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
     }
   }
   const bool listed = ListingEndedWhole();
-  platform::SetPassedOverHandler(kept);
   if (!listed) RecordUnlistedFolder(source, target);
-  for (const PassedOverEntry& entry : passedOverEntries) {
-    const std::string sourceEntry = std::string(source) + "\\" + entry.name;
-    const std::string targetEntry = std::string(target) + "\\" + entry.name;
-    RecordCopyFailure(sourceEntry.c_str(), targetEntry.c_str(), PassedOverFailure(entry.reason));
+  for (const PassedOverEntry& entry : passedOver.Entries()) {
+    RecordPassedOver(source, target, entry);
   }
   return listed;
 }

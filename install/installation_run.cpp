@@ -7,7 +7,9 @@
 
 #include "folders/copy_failures.h"
 #include "folders/copy_tree.h"
+#include "folders/entry_kind.h"
 #include "folders/enumerator.h"
+#include "folders/passed_over.h"
 #include "folders/path_tests.h"
 #include "install/destination_choice.h"
 #include "install/status_line.h"
@@ -42,16 +44,30 @@ bool IsConfigurationFolder(const std::string& name) {
   return LowerAsciiLetters(name).find(kConfigurationMatch) != std::string::npos;
 }
 
-// Every folder name of the installer folder, "." and ".." included, in the order the search
-// lists them. The enumeration is drained before any copy uses the enumerator.
-std::list<std::string> CollectFolderNames(const char* installerFolder) {
+// What the listing of the installer folder gives: every folder name, "." and ".."
+// included, in the order the search lists them, and the configuration folders the search
+// passes over, as no Windows path can name them.
+struct InstallerFolderListing {
+  std::list<std::string> folderNames;
+  std::vector<PassedOverEntry> unnameableConfigurations;
+};
+
+// Lists the installer folder, draining the enumeration before any copy uses the
+// enumerator.
+InstallerFolderListing ListInstallerFolder(const char* installerFolder) {
   const std::string pattern = FormatToString("%s\\*.*", installerFolder);
-  std::list<std::string> names;
+  InstallerFolderListing listing;
+  const PassedOverEntries passedOver;
   for (const char* name = NextFolderName(pattern.c_str()); *name != '\0';
        name = NextFolderName(pattern.c_str())) {
-    names.emplace_back(name);
+    listing.folderNames.emplace_back(name);
   }
-  return names;
+  for (const PassedOverEntry& entry : passedOver.Entries()) {
+    if (IsFolderEntry(entry.attributes) && IsConfigurationFolder(entry.name)) {
+      listing.unnameableConfigurations.push_back(entry);
+    }
+  }
+  return listing;
 }
 
 // The folders the run copies, in their order: rp, cblinks, then the configuration
@@ -178,7 +194,8 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
   // Listed before the destination is chosen, so that a folder without payload is refused
   // before anything is searched or created, and a destination inside the payload is
   // refused while nothing has been written.
-  const std::vector<std::string> payload = PayloadNames(CollectFolderNames(installerFolder));
+  const InstallerFolderListing listing = ListInstallerFolder(installerFolder);
+  const std::vector<std::string> payload = PayloadNames(listing.folderNames);
   if (!HoldsPayload(installerFolder, payload)) {
     ShowInfoMessage("Warning", platform::MB_ICONWARNING,
                     "The installer folder\n%s\nholds none of the folders it installs (rp, "
@@ -224,6 +241,9 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
   SetStatusTextFormat(promptLine, L"Copying files now.");
   for (const std::string& name : payload) {
     CopyPayloadFolder(statusLine, installerFolder, destination, name);
+  }
+  for (const PassedOverEntry& entry : listing.unnameableConfigurations) {
+    RecordPassedOver(installerFolder, destination, entry);
   }
   ReportOutcome();
 }

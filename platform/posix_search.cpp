@@ -67,7 +67,8 @@ std::optional<PassedOverReason> UnnameableReason(std::string_view name) {
 }
 
 // An entry no Windows path can name is passed over, and said so once for each path.
-void ReportPassedOver(const std::string& folder, const std::string& name, PassedOverReason reason) {
+void ReportPassedOver(const std::string& folder, const std::string& name, DWORD attributes,
+                      PassedOverReason reason) {
   static std::set<std::string> reported;
   const std::string path = folder + "/" + name;
   if (reported.insert(path).second) {
@@ -75,7 +76,7 @@ void ReportPassedOver(const std::string& folder, const std::string& name, Passed
         "passed over " + path + ": its name holds " +
         std::string(reason == PassedOverReason::Backslash ? "a backslash" : "a wildcard (* or ?)"));
   }
-  NotifyPassedOver(name.c_str(), reason);
+  NotifyPassedOver(name.c_str(), attributes, reason);
 }
 
 // The attributes of `name` in the open folder `folder`. False when the listing leaves it
@@ -118,13 +119,14 @@ bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view patte
   }
   for (std::string& name : names) {
     if (!posixMatchesPattern(pattern, name)) continue;
-    if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
-      ReportPassedOver(folder.path, name, *reason);
+    DWORD attributes = 0;
+    if (name.size() >= MAX_PATH ||
+        !AttributesIn(descriptor, status.st_dev, name.c_str(), attributes)) {
       continue;
     }
-    DWORD attributes = 0;
-    if (name.size() < MAX_PATH &&
-        AttributesIn(descriptor, status.st_dev, name.c_str(), attributes)) {
+    if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
+      ReportPassedOver(folder.path, name, attributes, *reason);
+    } else {
       entries.push_back({std::move(name), attributes});
     }
   }

@@ -36,8 +36,8 @@ PassedOverHandler SetPassedOverHandler(PassedOverHandler handler) {
   return replaced;
 }
 
-void NotifyPassedOver(const char* name, PassedOverReason reason) {
-  if (passedOverHandler != nullptr) passedOverHandler(name, reason);
+void NotifyPassedOver(const char* name, DWORD attributes, PassedOverReason reason) {
+  if (passedOverHandler != nullptr) passedOverHandler(name, attributes, reason);
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {

@@ -30,9 +30,10 @@ enum class PassedOverReason {
   Wildcard,   // '*' or '?': a Windows path would read it as a pattern
 };
 
-// Told of each entry the directory search passes over, and why; the backend also says so
-// on stderr. Null tells no one. Returns the handler it replaces.
-using PassedOverHandler = void (*)(const char* name, PassedOverReason reason);
+// Told of each entry the directory search passes over, with the attributes it would have
+// been listed with, and why; the backend also says so on stderr. Null tells no one.
+// Returns the handler it replaces.
+using PassedOverHandler = void (*)(const char* name, DWORD attributes, PassedOverReason reason);
 PassedOverHandler SetPassedOverHandler(PassedOverHandler handler);
 
 // Called before each FindFirstFileA, fread and fwrite: the steps of a long scan or copy, so

@@ -12,7 +12,7 @@
 namespace platform {
 
 // Called by a backend's directory search for each name it passes over.
-void NotifyPassedOver(const char* name, PassedOverReason reason);
+void NotifyPassedOver(const char* name, DWORD attributes, PassedOverReason reason);
 
 // Each entry keeps the contract of the system.h function of the same name.
 struct SystemBackend {

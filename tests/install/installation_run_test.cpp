@@ -290,6 +290,38 @@ TEST_F(InstallationRun, ADestinationInsideTheInstallerFolderButOutsideThePayload
   EXPECT_EQ(Last("message").at("text"), "Installation is complete.");
 }
 
+// A configuration folder whose name no Windows path can name is never copied, and never
+// left out without a word; a file or another folder of such a name is no payload at all.
+TEST_F(InstallationRun, ConfigurationFoldersNoWindowsPathCanNameAreReported) {
+  RegisterHost();
+  sandbox_.WriteFile("E:\\setup\\rp\\r.txt", "r");
+  const fs::path media = sandbox_.Native("E:\\setup");
+  for (const char* name : {"tolvanconfiguration*", "TolvanConfiguration\\x", "docs?"}) {
+    fs::create_directory(media / name);
+    std::ofstream(media / name / "inside.txt") << "inside";
+  }
+  std::ofstream(media / "tolvanconfiguration?.txt") << "a plain file";
+  StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
+  Answer("ok\n");
+
+  Run();
+
+  const fs::path host = sandbox_.Native("C:\\Host");
+  EXPECT_EQ(NamesIn(host),
+            (std::set<std::string>{"tolvanConfiguration.dll", "lib", "resource", "rp"}));
+  std::set<std::pair<std::string, std::string>> failures;
+  for (const TranscriptEvent& event : Events("copy-failed")) {
+    failures.emplace(event.at("target"), event.at("error"));
+  }
+  EXPECT_EQ(failures,
+            (std::set<std::pair<std::string, std::string>>{
+                {"C:\\Host\\TolvanConfiguration\\x",
+                 "the name holds a backslash, which Windows reads as a separator"},
+                {"C:\\Host\\tolvanconfiguration*",
+                 "the name holds a wildcard (* or ?), which Windows reads as a pattern"}}));
+  EXPECT_EQ(Last("message").at("text").rfind("Installation is incomplete: 2 files", 0), 0u);
+}
+
 std::string CaseName(const char* name) {
   std::string out;
   for (const char* p = name; *p != '\0'; ++p) {

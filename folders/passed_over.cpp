@@ -1,0 +1,36 @@
+#include "folders/passed_over.h"
+
+#include "folders/copy_failures.h"
+
+namespace {
+
+constexpr char kBackslashNameFailure[] =
+    "the name holds a backslash, which Windows reads as a separator";
+constexpr char kWildcardNameFailure[] =
+    "the name holds a wildcard (* or ?), which Windows reads as a pattern";
+
+// The handler has no context of its own: the one collector alive takes what it is told.
+std::vector<PassedOverEntry>* collecting = nullptr;
+
+void Collect(const char* name, platform::DWORD attributes, platform::PassedOverReason reason) {
+  if (collecting != nullptr) collecting->push_back({name, attributes, reason});
+}
+
+}  // namespace
+
+PassedOverEntries::PassedOverEntries() : kept_(platform::SetPassedOverHandler(Collect)) {
+  collecting = &entries_;
+}
+
+PassedOverEntries::~PassedOverEntries() {
+  collecting = nullptr;
+  platform::SetPassedOverHandler(kept_);
+}
+
+void RecordPassedOver(const char* source, const char* target, const PassedOverEntry& entry) {
+  const std::string sourceEntry = std::string(source) + "\\" + entry.name;
+  const std::string targetEntry = std::string(target) + "\\" + entry.name;
+  RecordCopyFailure(sourceEntry.c_str(), targetEntry.c_str(),
+                    entry.reason == platform::PassedOverReason::Backslash ? kBackslashNameFailure
+                                                                          : kWildcardNameFailure);
+}
