@@ -201,6 +201,7 @@ TEST_F(PathTranslation, ABackslashFirstIsTheRootOfTheCurrentDrive) {
       {"NotAboveTheRoot", sandbox_.Native("C:\\Dup"), "\\..\\..\\Folder\\Sub\\file.txt", file},
       {"TheRootItself", sandbox_.Native("C:\\Dup"), "\\", sandbox_.Native("C:\\")},
       {"OnD", driveD_ / "Data", "\\Data\\report.TXT.", report},
+      {"AtTheDrivesOwnFolder", driveD_, "\\data\\report.txt", report},
       {"OnlyTheCurrentDrive", driveD_ / "Data", "\\Folder\\Sub\\file.txt", {}},
       // F: maps C:\Folder, so it is the deepest drive that holds C:\Folder\Sub.
       {"TheDeepestDrive", sandbox_.Native("C:\\Folder\\Sub"), "\\Sub\\file.txt", file},
