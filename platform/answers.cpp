@@ -72,11 +72,11 @@ std::optional<std::vector<Answer>> ParseAnswers(const std::string& content, std:
 std::optional<std::vector<Answer>> ReadAnswersFile(const std::string& path, std::string* error) {
   std::string content;
   const SettingsFileRead result = ReadSettingsFile(path.c_str(), &content);
-  if (result == SettingsFileRead::kFailed) {
+  if (result == SettingsFileRead::Failed) {
     *error = "cannot read the answers file " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  if (result != SettingsFileRead::kRead) {
+  if (result != SettingsFileRead::Read) {
     *error = "the answers file " + path + " " + SettingsFileRefusal(result);
     return std::nullopt;
   }

@@ -32,14 +32,14 @@ class Descriptor {
   int descriptor_;
 };
 
-// Why a file of this status is not read, or kRead when it may be.
+// Why a file of this status is not read, or Read when it may be.
 SettingsFileRead RefusalOf(const struct stat& status) {
-  if (S_ISDIR(status.st_mode)) return SettingsFileRead::kFolder;
-  if (!S_ISREG(status.st_mode)) return SettingsFileRead::kSpecialFile;
+  if (S_ISDIR(status.st_mode)) return SettingsFileRead::Folder;
+  if (!S_ISREG(status.st_mode)) return SettingsFileRead::SpecialFile;
   if (static_cast<std::uintmax_t>(status.st_size) > kSettingsFileLimit) {
-    return SettingsFileRead::kTooLarge;
+    return SettingsFileRead::TooLarge;
   }
-  return SettingsFileRead::kRead;
+  return SettingsFileRead::Read;
 }
 
 }  // namespace
@@ -50,15 +50,15 @@ SettingsFileRead RefusalOf(const struct stat& status) {
 // rather than read without end.
 SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::string* content) {
   struct stat named {};
-  if (stat(path.c_str(), &named) != 0) return SettingsFileRead::kFailed;
-  if (const SettingsFileRead refusal = RefusalOf(named); refusal != SettingsFileRead::kRead) {
+  if (stat(path.c_str(), &named) != 0) return SettingsFileRead::Failed;
+  if (const SettingsFileRead refusal = RefusalOf(named); refusal != SettingsFileRead::Read) {
     return refusal;
   }
   const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return SettingsFileRead::kFailed;
+  if (file.get() < 0) return SettingsFileRead::Failed;
   struct stat opened {};
-  if (fstat(file.get(), &opened) != 0) return SettingsFileRead::kFailed;
-  if (const SettingsFileRead refusal = RefusalOf(opened); refusal != SettingsFileRead::kRead) {
+  if (fstat(file.get(), &opened) != 0) return SettingsFileRead::Failed;
+  if (const SettingsFileRead refusal = RefusalOf(opened); refusal != SettingsFileRead::Read) {
     return refusal;
   }
   content->clear();
@@ -68,22 +68,22 @@ SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::strin
     const std::size_t wanted = std::min(sizeof buffer, kSettingsFileLimit + 1 - content->size());
     const ssize_t got = read(file.get(), buffer, wanted);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return SettingsFileRead::kFailed;
+    if (got < 0) return SettingsFileRead::Failed;
     if (got == 0) break;
     content->append(buffer, static_cast<std::size_t>(got));
   }
   if (content->size() > kSettingsFileLimit) {
     content->clear();
-    return SettingsFileRead::kTooLarge;
+    return SettingsFileRead::TooLarge;
   }
-  return SettingsFileRead::kRead;
+  return SettingsFileRead::Read;
 }
 
 SettingsFileRead posixReadSettingsFile(const char* path, std::string* content) {
   NativePath native;
   if (const DWORD error = posixTranslatePath(path, native); error != ERROR_SUCCESS) {
     errno = posixErrnoOfError(error);
-    return SettingsFileRead::kFailed;
+    return SettingsFileRead::Failed;
   }
   return posixReadNativeSettingsFile(native.path, content);
 }
@@ -91,8 +91,8 @@ SettingsFileRead posixReadSettingsFile(const char* path, std::string* content) {
 std::string posixSettingsFileOrNothing(const std::string& path, const char* what) {
   std::string content;
   const SettingsFileRead result = posixReadNativeSettingsFile(path, &content);
-  if (result == SettingsFileRead::kRead) return content;
-  if (result != SettingsFileRead::kFailed) {
+  if (result == SettingsFileRead::Read) return content;
+  if (result != SettingsFileRead::Failed) {
     PrintNotice(std::string(what) + " " + path + " " + SettingsFileRefusal(result) +
                 "; taken as missing");
   } else if (errno != ENOENT && errno != ENOTDIR) {

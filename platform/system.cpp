@@ -185,7 +185,7 @@ SettingsFileRead ReadSettingsFile(const char* path, std::string* content) {
   for (const Operation operation : {Operation::FileOpen, Operation::Read}) {
     if (const int error = faults::Check(operation)) {
       errno = error;
-      return SettingsFileRead::kFailed;
+      return SettingsFileRead::Failed;
     }
   }
   return Backend().readSettingsFile(path, content);
@@ -193,14 +193,14 @@ SettingsFileRead ReadSettingsFile(const char* path, std::string* content) {
 
 std::string SettingsFileRefusal(SettingsFileRead result) {
   switch (result) {
-    case SettingsFileRead::kFolder:
+    case SettingsFileRead::Folder:
       return "is a folder";
-    case SettingsFileRead::kSpecialFile:
+    case SettingsFileRead::SpecialFile:
       return "is not a regular file (a FIFO, socket or device)";
-    case SettingsFileRead::kTooLarge:
+    case SettingsFileRead::TooLarge:
       return "is larger than " + std::to_string(kSettingsFileLimit >> 20) + " MiB";
-    case SettingsFileRead::kRead:
-    case SettingsFileRead::kFailed:
+    case SettingsFileRead::Read:
+    case SettingsFileRead::Failed:
       break;
   }
   return "";

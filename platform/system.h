@@ -134,11 +134,11 @@ int fclose(std::FILE* stream);
 constexpr std::size_t kSettingsFileLimit = std::size_t{16} << 20;
 
 enum class SettingsFileRead {
-  kRead,
-  kFailed,       // it cannot be found, opened or read; errno tells why
-  kFolder,       // a folder stands there
-  kSpecialFile,  // a FIFO, socket or device stands there
-  kTooLarge,     // it holds more than kSettingsFileLimit bytes
+  Read,
+  Failed,       // it cannot be found, opened or read; errno tells why
+  Folder,       // a folder stands there
+  SpecialFile,  // a FIFO, socket or device stands there
+  TooLarge,     // it holds more than kSettingsFileLimit bytes
 };
 // Reads the settings file at `path` (a Windows or native path, as fopen takes) whole into
 // `content`: only a regular file, links followed, of at most kSettingsFileLimit bytes. A
@@ -146,7 +146,7 @@ enum class SettingsFileRead {
 // controlling terminal.
 SettingsFileRead ReadSettingsFile(const char* path, std::string* content);
 // Why a settings file was not read, to follow its name: "is a folder" and the like; empty
-// for kRead and kFailed, which errno explains.
+// for Read and Failed, which errno explains.
 std::string SettingsFileRefusal(SettingsFileRead result);
 
 // A file that replaces a target whole: its content is written through a stream, and it

@@ -29,8 +29,8 @@ std::string ReadInChild(const std::string& path) {
     const SettingsFileRead result = platform::ReadSettingsFile(path.c_str(), &content);
     const int error = errno;
     return std::to_string(static_cast<int>(result)) + ":" +
-           (result == SettingsFileRead::kFailed ? std::strerror(error) : "") + ":" +
-           (result == SettingsFileRead::kRead ? content : "");
+           (result == SettingsFileRead::Failed ? std::strerror(error) : "") + ":" +
+           (result == SettingsFileRead::Read ? content : "");
   });
   EXPECT_TRUE(call.ended) << path << " blocked or ended the child";
   return call.result;
@@ -47,13 +47,13 @@ TEST(SettingsFile, OnlyARegularFileWithinTheBoundIsRead) {
     Special kind;
     SettingsFileRead expected;
   } cases[] = {
-      {"a FIFO", Special::kFifo, SettingsFileRead::kSpecialFile},
-      {"a link to /dev/zero", Special::kLinkToZero, SettingsFileRead::kSpecialFile},
-      {"a link to /dev/null", Special::kLinkToNull, SettingsFileRead::kSpecialFile},
-      {"a socket", Special::kSocket, SettingsFileRead::kSpecialFile},
-      {"a folder", Special::kFolder, SettingsFileRead::kFolder},
-      {"a sparse file of 64 GiB", Special::kSparseHuge, SettingsFileRead::kTooLarge},
-      {"one byte beyond the bound", Special::kOneByteTooMany, SettingsFileRead::kTooLarge},
+      {"a FIFO", Special::kFifo, SettingsFileRead::SpecialFile},
+      {"a link to /dev/zero", Special::kLinkToZero, SettingsFileRead::SpecialFile},
+      {"a link to /dev/null", Special::kLinkToNull, SettingsFileRead::SpecialFile},
+      {"a socket", Special::kSocket, SettingsFileRead::SpecialFile},
+      {"a folder", Special::kFolder, SettingsFileRead::Folder},
+      {"a sparse file of 64 GiB", Special::kSparseHuge, SettingsFileRead::TooLarge},
+      {"one byte beyond the bound", Special::kOneByteTooMany, SettingsFileRead::TooLarge},
   };
   fixtures::TempFolder folder;
   for (const auto& c : cases) {
@@ -69,7 +69,7 @@ TEST(SettingsFile, AFileOfExactlyTheBoundIsReadWhole) {
   const std::string content(platform::kSettingsFileLimit, 'x');
   std::ofstream(path, std::ios::binary) << content;
   std::string read;
-  EXPECT_EQ(platform::ReadSettingsFile(path.c_str(), &read), SettingsFileRead::kRead);
+  EXPECT_EQ(platform::ReadSettingsFile(path.c_str(), &read), SettingsFileRead::Read);
   EXPECT_EQ(read.size(), content.size());
   EXPECT_EQ(read, content);
 }
@@ -79,21 +79,21 @@ TEST(SettingsFile, AFileIsFoundByItsWindowsPathAndThroughALink) {
   sandbox.AddDrive('L');
   const fs::path file = sandbox.WriteFile("L:\\Settings\\answers.txt", "yes\n");
   fs::create_symlink(file, sandbox.Native("L:\\Settings\\link.txt"));
-  EXPECT_EQ(ReadInChild("L:\\settings\\ANSWERS.TXT"), Told(SettingsFileRead::kRead, "", "yes\n"));
-  EXPECT_EQ(ReadInChild(file.string()), Told(SettingsFileRead::kRead, "", "yes\n"));
-  EXPECT_EQ(ReadInChild("L:\\Settings\\link.txt"), Told(SettingsFileRead::kRead, "", "yes\n"));
+  EXPECT_EQ(ReadInChild("L:\\settings\\ANSWERS.TXT"), Told(SettingsFileRead::Read, "", "yes\n"));
+  EXPECT_EQ(ReadInChild(file.string()), Told(SettingsFileRead::Read, "", "yes\n"));
+  EXPECT_EQ(ReadInChild("L:\\Settings\\link.txt"), Told(SettingsFileRead::Read, "", "yes\n"));
   EXPECT_EQ(ReadInChild("L:\\Settings\\missing.txt"),
-            Told(SettingsFileRead::kFailed, "No such file or directory"));
+            Told(SettingsFileRead::Failed, "No such file or directory"));
   EXPECT_EQ(ReadInChild("Q:\\answers.txt"),
-            Told(SettingsFileRead::kFailed, "No such file or directory"));
+            Told(SettingsFileRead::Failed, "No such file or directory"));
 }
 
 TEST(SettingsFile, RefusalsAreSaidInWords) {
-  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kFolder), "is a folder");
-  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kSpecialFile),
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::Folder), "is a folder");
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::SpecialFile),
             "is not a regular file (a FIFO, socket or device)");
-  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kTooLarge), "is larger than 16 MiB");
-  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::kRead), "");
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::TooLarge), "is larger than 16 MiB");
+  EXPECT_EQ(platform::SettingsFileRefusal(SettingsFileRead::Read), "");
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ using scenario::operator<<;
 
 constexpr char kAnswersFile[] = "L:\\answers.txt";
 
+constexpr char kNotRegular[] = "is not a regular file (a FIFO, socket or device)";
+constexpr char kTooLarge[] = "is larger than 16 MiB";
+
 struct SpecialCase {
   const char* name;
   Special kind;
@@ -32,17 +35,31 @@ bool HoldsRawControlCharacter(const std::string& text) {
   return false;
 }
 
-// ---- An answers file that is no regular file within the bound -------------------------
-
-class AnswersFileRefused : public ::testing::TestWithParam<SpecialCase> {
+// A sandbox whose WIN.INI registers the installation at E:\Host.
+class RegisteredHost : public ::testing::Test {
  protected:
-  AnswersFileRefused() {
+  RegisteredHost() {
     box.Prefix().MakeInstallation("E:\\Host");
     box.Prefix().Register("E:\\Host");
   }
 
   Sandbox box;
 };
+
+// Expects a run that installed the payload into E:\Host, proposed with `label`.
+void ExpectInstalledIntoHost(const Sandbox& box, const Outcome& out, const char* label) {
+  ExpectInstalled(out);
+  const std::vector<Event> dialogs = out.Dialogs("destination");
+  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
+  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
+  EXPECT_EQ(dialogs[0]["label"], label);
+  EXPECT_EQ(ReadTree(box.Native("E:\\Host\\rp")), ReadTree(box.Media() / "rp"));
+}
+
+// ---- An answers file that is no regular file within the bound -------------------------
+
+class AnswersFileRefused : public RegisteredHost,
+                           public ::testing::WithParamInterface<SpecialCase> {};
 
 // Refused at once as a bad command line, before any question: nothing is read from it,
 // nothing asked, nothing written (the run checks that nothing changed in the sandbox).
@@ -63,48 +80,44 @@ TEST_P(AnswersFileRefused, IsABadCommandLineSaidAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, AnswersFileRefused,
-    ::testing::Values(
-        SpecialCase{"Fifo", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
-        SpecialCase{"LinkToDevZero", Special::kLinkToZero,
-                    "is not a regular file (a FIFO, socket or device)"},
-        SpecialCase{"Folder", Special::kFolder, "is a folder"},
-        SpecialCase{"OneByteBeyondTheBound", Special::kOneByteTooMany, "is larger than 16 MiB"}),
+    ::testing::Values(SpecialCase{"Fifo", Special::kFifo, kNotRegular},
+                      SpecialCase{"LinkToDevZero", Special::kLinkToZero, kNotRegular},
+                      SpecialCase{"Folder", Special::kFolder, "is a folder"},
+                      SpecialCase{"OneByteBeyondTheBound", Special::kOneByteTooMany, kTooLarge}),
     CaseName());
 
 // ---- WIN.INI that is no regular file within the bound ---------------------------------
 
-class WinIniNotRead : public ::testing::TestWithParam<SpecialCase> {
+// A sandbox with an installation at E:\Host, for cases of type `Case`.
+template <class Case>
+class HostOnDriveE : public ::testing::TestWithParam<Case> {
  protected:
+  HostOnDriveE() { box.Prefix().MakeInstallation("E:\\Host"); }
+
   Sandbox box;
 };
+
+class WinIniNotRead : public HostOnDriveE<SpecialCase> {};
 
 // Taken as missing: the drives are searched and the installation found there is used.
 TEST_P(WinIniNotRead, IsTakenAsMissingAndTheDrivesAreSearched) {
   const SpecialCase& c = GetParam();
-  box.Prefix().MakeInstallation("E:\\Host");
   const fs::path winIni = box.Native("C:\\windows\\win.ini");
   fixtures::PutSpecial(winIni, c.kind, "[kelvo]\r\nLocation=E:\\Elsewhere\r\n");
 
   const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
 
-  ExpectInstalled(out);
-  const std::vector<Event> dialogs = out.Dialogs("destination");
-  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
-  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
-  EXPECT_EQ(dialogs[0]["label"], kRecommendedLabel);
+  ExpectInstalledIntoHost(box, out, kRecommendedLabel);
   EXPECT_NE(out.errors.find("WIN.INI " + winIni.string() + " " + c.said + "; taken as missing"),
             std::string::npos)
       << out.Log();
-  EXPECT_EQ(ReadTree(box.Native("E:\\Host\\rp")), ReadTree(box.Media() / "rp"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, WinIniNotRead,
-    ::testing::Values(
-        SpecialCase{"Fifo", Special::kFifo, "is not a regular file (a FIFO, socket or device)"},
-        SpecialCase{"LinkToDevZero", Special::kLinkToZero,
-                    "is not a regular file (a FIFO, socket or device)"},
-        SpecialCase{"SparseFileOf64GiB", Special::kSparseHuge, "is larger than 16 MiB"}),
+    ::testing::Values(SpecialCase{"Fifo", Special::kFifo, kNotRegular},
+                      SpecialCase{"LinkToDevZero", Special::kLinkToZero, kNotRegular},
+                      SpecialCase{"SparseFileOf64GiB", Special::kSparseHuge, kTooLarge}),
     CaseName());
 
 // ---- WIN.INI as Wine reads it --------------------------------------------------------
@@ -122,25 +135,17 @@ std::string Utf16Le(const std::string& text) {
   return bytes;
 }
 
-class WinIniAsWineReadsIt : public ::testing::TestWithParam<WinIniCase> {
- protected:
-  Sandbox box;
-};
+class WinIniAsWineReadsIt : public HostOnDriveE<WinIniCase> {};
 
 // E:\Host is registered (or not) in WIN.INI, and is the one installation on the drives
 // either way; the dialog's label tells whether the registration was read.
 TEST_P(WinIniAsWineReadsIt, FindsTheRegisteredInstallation) {
   const WinIniCase& c = GetParam();
-  box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().SetWinIni(c.content);
 
   const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
 
-  ExpectInstalled(out);
-  const std::vector<Event> dialogs = out.Dialogs("destination");
-  ASSERT_EQ(dialogs.size(), 1u) << out.Log();
-  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
-  EXPECT_EQ(dialogs[0]["label"], c.label);
+  ExpectInstalledIntoHost(box, out, c.label);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,15 +170,8 @@ struct ControlCase {
   const char* shown;  // how stderr shows the crafted part
 };
 
-class ControlCharacters : public ::testing::TestWithParam<ControlCase> {
- protected:
-  ControlCharacters() {
-    box.Prefix().MakeInstallation("E:\\Host");
-    box.Prefix().Register("E:\\Host");
-  }
-
-  Sandbox box;
-};
+class ControlCharacters : public RegisteredHost,
+                          public ::testing::WithParamInterface<ControlCase> {};
 
 TEST_P(ControlCharacters, ReachTheTerminalEscaped) {
   const ControlCase& c = GetParam();
@@ -202,10 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A payload entry whose name holds a backslash is passed over and said so with its name:
 // what else the name holds is shown escaped.
-TEST(ControlCharactersInNames, ReachTheTerminalEscaped) {
-  Sandbox box;
-  box.Prefix().MakeInstallation("E:\\Host");
-  box.Prefix().Register("E:\\Host");
+TEST_F(RegisteredHost, ControlCharactersInANameReachTheTerminalEscaped) {
   box.WriteMedia("rp/a\\b\x1b[2J\x1b[H\r.txt", "crafted\n");
 
   const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
