@@ -4,11 +4,6 @@
 
 namespace {
 
-constexpr char kBackslashNameFailure[] =
-    "the name holds a backslash, which Windows reads as a separator";
-constexpr char kWildcardNameFailure[] =
-    "the name holds a wildcard (* or ?), which Windows reads as a pattern";
-
 // The handler has no context of its own: the one collector alive takes what it is told.
 std::vector<PassedOverEntry>* collecting = nullptr;
 
@@ -31,6 +26,5 @@ void RecordPassedOver(const char* source, const char* target, const PassedOverEn
   const std::string sourceEntry = std::string(source) + "\\" + entry.name;
   const std::string targetEntry = std::string(target) + "\\" + entry.name;
   RecordCopyFailure(sourceEntry.c_str(), targetEntry.c_str(),
-                    entry.reason == platform::PassedOverReason::Backslash ? kBackslashNameFailure
-                                                                          : kWildcardNameFailure);
+                    platform::PassedOverReasonText(entry.reason));
 }

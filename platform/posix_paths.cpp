@@ -26,13 +26,11 @@ bool HoldsLetter(std::string_view name) {
   return false;
 }
 
-bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
-
 // A component as Windows reads it, after "." and "..": the last one loses every trailing
 // dot and blank, any other one its last dot; a name of dots only is never made into "."
 // or "..", and a pattern keeps its dots, which take part in the matching.
 std::string_view WindowsName(std::string_view component, bool last) {
-  if (HoldsWildcard(component)) return component;
+  if (posixHoldsWildcard(component)) return component;
   if (last) return component.substr(0, component.find_last_not_of(". ") + 1);
   if (component.back() == '.' && component.find_first_not_of('.') != component.npos) {
     return component.substr(0, component.size() - 1);
@@ -164,6 +162,17 @@ void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native)
 }
 
 }  // namespace
+
+bool posixHoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+std::optional<PassedOverReason> posixUnnameableReason(std::string_view name) {
+  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
+  if (posixHoldsWildcard(name)) return PassedOverReason::Wildcard;
+  if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) {
+    return PassedOverReason::Ending;
+  }
+  return std::nullopt;
+}
 
 char posixFoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

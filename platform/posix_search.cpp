@@ -31,8 +31,6 @@ struct Search {
   std::size_t next = 0;
 };
 
-bool HoldsWildcard(std::string_view text) { return text.find_first_of("*?") != text.npos; }
-
 int DotRank(const std::string& name) {
   if (name == ".") return 0;
   if (name == "..") return 1;
@@ -58,23 +56,13 @@ bool ListedBefore(const FoundEntry& a, const FoundEntry& b) {
   return order != 0 ? order < 0 : a.name < b.name;
 }
 
-// Why no Windows path can name `name`, if that is so: a backslash would be read as a
-// separator, '*' and '?' as a pattern.
-std::optional<PassedOverReason> UnnameableReason(std::string_view name) {
-  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
-  if (HoldsWildcard(name)) return PassedOverReason::Wildcard;
-  return std::nullopt;
-}
-
 // An entry no Windows path can name is passed over, and said so once for each path.
 void ReportPassedOver(const std::string& folder, const std::string& name, DWORD attributes,
                       PassedOverReason reason) {
   static std::set<std::string> reported;
   const std::string path = folder + "/" + name;
   if (reported.insert(path).second) {
-    PrintNotice(
-        "passed over " + path + ": its name holds " +
-        std::string(reason == PassedOverReason::Backslash ? "a backslash" : "a wildcard (* or ?)"));
+    PrintNotice("passed over " + path + ": " + PassedOverReasonText(reason));
   }
   NotifyPassedOver(name.c_str(), attributes, reason);
 }
@@ -124,7 +112,7 @@ bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view patte
         !AttributesIn(descriptor, status.st_dev, name.c_str(), attributes)) {
       continue;
     }
-    if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
+    if (const std::optional<PassedOverReason> reason = posixUnnameableReason(name)) {
       ReportPassedOver(folder.path, name, attributes, *reason);
     } else {
       entries.push_back({std::move(name), attributes});
@@ -176,10 +164,10 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
     return false;
   }
   const std::string_view last = path.components.back();
-  if (!HoldsWildcard(last)) return FindEntry(path, entries);
+  if (!posixHoldsWildcard(last)) return FindEntry(path, entries);
   const std::size_t folderComponents = path.components.size() - 1;
   for (std::size_t index = 0; index < folderComponents; ++index) {
-    if (HoldsWildcard(path.components[index])) {
+    if (posixHoldsWildcard(path.components[index])) {
       posixSetLastError(ERROR_INVALID_NAME);
       return false;
     }

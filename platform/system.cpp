@@ -36,6 +36,18 @@ PassedOverHandler SetPassedOverHandler(PassedOverHandler handler) {
   return replaced;
 }
 
+const char* PassedOverReasonText(PassedOverReason reason) {
+  switch (reason) {
+    case PassedOverReason::Backslash:
+      return "the name holds a backslash, which Windows reads as a separator";
+    case PassedOverReason::Wildcard:
+      return "the name holds a wildcard (* or ?), which Windows reads as a pattern";
+    case PassedOverReason::Ending:
+      return "the name ends in a dot or a blank, which Windows drops";
+  }
+  return "";
+}
+
 void NotifyPassedOver(const char* name, DWORD attributes, PassedOverReason reason) {
   if (passedOverHandler != nullptr) passedOverHandler(name, attributes, reason);
 }

@@ -207,21 +207,31 @@ TEST_F(CopyFolderTreeTest, SpecialFilesAreRecordedNeverRead) {
             (FailureList{{"C:\\dst\\fifo", notRegular}, {"C:\\dst\\zero", notRegular}}));
 }
 
-// Names holding a wildcard are legal on Linux, but a Windows path would read them as a
-// pattern: such files and folders are passed over and recorded, never created empty.
-TEST_F(CopyFolderTreeTest, NamesHoldingWildcardsAreRecordedNotCreated) {
+// Names holding a wildcard, or ending in a dot or a blank, are legal on Linux, but a Windows
+// path would read them as a pattern or drop their ending and name another entry: such
+// files and folders are passed over and recorded, never created empty nor copied over the
+// entry they would name.
+TEST_F(CopyFolderTreeTest, NamesNoWindowsPathCanNameAreRecordedNotCreated) {
   Write("C:\\src\\plain.txt", "plain");
   std::ofstream(box_.Native("C:\\src") / "star*.txt") << "star";
   fs::create_directories(box_.Native("C:\\src") / "what?");
   std::ofstream(box_.Native("C:\\src") / "what?" / "inside.txt") << "inside";
+  std::ofstream(box_.Native("C:\\src") / "plain.txt.") << "dotted";
+  std::ofstream(box_.Native("C:\\src") / "blank ") << "blank";
+  fs::create_directories(box_.Native("C:\\src") / "folder.");
 
   CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
 
   EXPECT_EQ(NamesIn("C:\\dst"), Texts{"plain.txt"});
+  EXPECT_EQ(Read("C:\\dst\\plain.txt"), "plain");
   const std::string wildcard =
       "the name holds a wildcard (* or ?), which Windows reads as a pattern";
-  EXPECT_EQ(SortedFailures(),
-            (FailureList{{"C:\\dst\\star*.txt", wildcard}, {"C:\\dst\\what?", wildcard}}));
+  const std::string ending = "the name ends in a dot or a blank, which Windows drops";
+  EXPECT_EQ(SortedFailures(), (FailureList{{"C:\\dst\\blank ", ending},
+                                           {"C:\\dst\\folder.", ending},
+                                           {"C:\\dst\\plain.txt.", ending},
+                                           {"C:\\dst\\star*.txt", wildcard},
+                                           {"C:\\dst\\what?", wildcard}}));
 }
 
 // Windows takes two names that differ only in letter case for one: the first listed is

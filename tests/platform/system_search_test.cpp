@@ -221,7 +221,7 @@ TEST_F(DirectorySearch, ANameHoldingABackslashIsPassedOverAndReportedOnce) {
   EXPECT_EQ(Names(Search("C:\\Odd\\*")), (Strings{".", "..", "plain"}));
   const std::string reported = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(reported, "tolvanConfigInstaller: passed over " + (folder / "a\\b").string() +
-                          ": its name holds a backslash\n");
+                          ": the name holds a backslash, which Windows reads as a separator\n");
 }
 
 TEST_F(DirectorySearch, AFolderThatCannotBeListedIsAccessDenied) {
