@@ -94,11 +94,26 @@ int OpenFlagsOf(const char* mode) {
   return flags;
 }
 
-// Only a regular file is opened for reading, so that nothing waits on a FIFO or reads a
-// device without end: the type is looked at before the open, and again on the descriptor
-// opened without waiting, in case the entry was swapped in between. A folder fails as it
-// does on Windows. A descriptor ready for blocking reads, or -1 with errno set.
-int OpenRegularForReading(const std::string& path, int flags) {
+// A file opened for writing is never reached through a link of its own: a link there is
+// refused (ELOOP), so nothing is written where it leads. A folder fails as on Windows.
+int OpenForWriting(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return FailForLibrary();
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+// The type is looked at before the open, so that no FIFO or device is opened when that can
+// be told, and again on the descriptor opened without waiting, in case the entry was
+// swapped in between.
+int posixOpenRegularForReading(const std::string& path, int flags) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return FailForLibrary();
   if (S_ISDIR(status.st_mode)) {
@@ -128,22 +143,6 @@ int OpenRegularForReading(const std::string& path, int flags) {
   }
   return fd;
 }
-
-// A file opened for writing is never reached through a link of its own: a link there is
-// refused (ELOOP), so nothing is written where it leads. A folder fails as on Windows.
-int OpenForWriting(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return FailForLibrary();
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(fd);
-    errno = EACCES;
-    return -1;
-  }
-  return fd;
-}
-
-}  // namespace
 
 DWORD posixAttributesOf(const struct stat& entry, const struct stat& target, dev_t folderDevice) {
   DWORD attributes = S_ISDIR(target.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
@@ -269,7 +268,7 @@ std::FILE* posixOpenFile(const char* path, const char* mode) {
     return nullptr;
   }
   const int fd =
-      writing ? OpenForWriting(native.path, flags) : OpenRegularForReading(native.path, flags);
+      writing ? OpenForWriting(native.path, flags) : posixOpenRegularForReading(native.path, flags);
   if (fd < 0) return nullptr;
   std::FILE* const stream = fdopen(fd, mode);
   if (stream == nullptr) {

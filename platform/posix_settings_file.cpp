@@ -44,18 +44,20 @@ SettingsFileRead RefusalOf(const struct stat& status) {
 
 }  // namespace
 
-// The file is judged by its status before it is opened, so that no FIFO or device is ever
-// opened when it can be told; then again once open, in case another file took its place.
-// The read stops one byte past the bound, so that a file that grows meanwhile is refused
-// rather than read without end.
+// The file is judged by its status before it is opened, so that the refusal can say why;
+// the open takes regular files only, whatever took the file's place meanwhile, and the
+// size is judged again on what was opened. The read stops one byte past the bound, so that a file
+// that grows meanwhile is refused rather than read without end.
 SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::string* content) {
   struct stat named {};
   if (stat(path.c_str(), &named) != 0) return SettingsFileRead::Failed;
   if (const SettingsFileRead refusal = RefusalOf(named); refusal != SettingsFileRead::Read) {
     return refusal;
   }
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return SettingsFileRead::Failed;
+  const Descriptor file(posixOpenRegularForReading(path, O_RDONLY));
+  if (file.get() < 0) {
+    return errno == kNotRegularFileErrno ? SettingsFileRead::SpecialFile : SettingsFileRead::Failed;
+  }
   struct stat opened {};
   if (fstat(file.get(), &opened) != 0) return SettingsFileRead::Failed;
   if (const SettingsFileRead refusal = RefusalOf(opened); refusal != SettingsFileRead::Read) {

@@ -147,6 +147,11 @@ BOOL posixGetFileIdentity(const char* path, FileIdentity* identity);
 int posixAccess(const char* path, int mode);
 int posixMakeFolder(const char* path);
 std::FILE* posixOpenFile(const char* path, const char* mode);
+// Opens the native `path` for reading (`flags` O_RDONLY or O_RDWR) only when it is a
+// regular file, so that nothing waits on a FIFO or reads a device without end; a
+// descriptor ready for blocking reads, or -1 with errno set (kNotRegularFileErrno for a
+// FIFO, socket or device, EACCES for a folder, as on Windows).
+int posixOpenRegularForReading(const std::string& path, int flags);
 void posixMarkStreamFailed(std::FILE* stream);
 
 // posix_settings_file.cpp: the files settings come from, read as system.h's
