@@ -10,7 +10,7 @@
 
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/fixtures/special_files.h"
+#include "tests/fixtures/impostor_entries.h"
 #include "tests/platform/system_test_support.h"
 
 namespace {

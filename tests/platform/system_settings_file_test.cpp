@@ -11,7 +11,7 @@
 
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/fixtures/special_files.h"
+#include "tests/fixtures/impostor_entries.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 
 #include "platform/answers.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/fixtures/special_files.h"
+#include "tests/fixtures/impostor_entries.h"
 
 // How a failing expectation shows an answer; found by gtest beside the type.
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/special_files.h"
+#include "tests/fixtures/impostor_entries.h"
 #include "tests/scenarios/scenario_harness.h"
 
 namespace scenario {
