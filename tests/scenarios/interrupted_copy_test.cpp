@@ -1,13 +1,17 @@
 // A run killed in the middle of a copy leaves every file it had not finished as it was,
-// and nothing of the copy beside it.
+// and nothing of the copy beside it; the next run then installs everything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/payload_tree.h"
 #include "tests/scenarios/scenario_harness.h"
 
 namespace scenario {
@@ -63,6 +67,60 @@ TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWholeAndNothingElse)
   EXPECT_EQ(out.signal, SIGKILL) << "the run ended before it could be interrupted\n" << out.Log();
   EXPECT_EQ(fixtures::ReadWhole(target), old);
   EXPECT_EQ(NamesIn(target.parent_path()), std::vector<std::string>{"big.bin"});
+}
+
+// The copy block of the program's copy, for files of several blocks.
+constexpr std::size_t kCopyBlockBytes = 262144;
+
+// The crash points: the Nth write, rename, open or folder creation, spread over the whole
+// copy of about a hundred files, three of several blocks among them.
+const char* const kCrashPoints[] = {
+    "write:1",   "write:4",  "write:9",  "write:15", "write:22",  "write:30",  "write:40",
+    "write:52",  "write:66", "write:78", "rename:1", "rename:12", "rename:33", "rename:57",
+    "rename:80", "open:2",   "open:45",  "open:101", "open:160",  "mkdir:1",   "mkdir:7",
+    "mkdir:16",  "mkdir:23", "alloc:3",  "alloc:50",
+};
+
+// Killed by SIGKILL at each crash point over an older copy, a run leaves every target old
+// or new and whole and nothing beside them; the next run then installs everything.
+TEST(InterruptedCopy, KilledAtAnyPointLeavesOldOrNewFilesAndTheNextRunCompletes) {
+  Sandbox box;
+  if (box.UnderLauncher()) GTEST_SKIP() << "crash points are set through the POSIX backend";
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+  const fs::path destination = box.Native("E:\\Host");
+  const fixtures::PayloadTree tree = fixtures::MakePayloadTree(80, kCopyBlockBytes);
+  fixtures::WritePayload(tree, box.Media());
+  std::set<std::string> allowed = fixtures::EntriesBelow(destination);
+  for (const auto& [path, entry] : box.Payload()) allowed.insert(path);
+
+  int kills = 0;
+  int torn = 0;
+  for (const char* point : kCrashPoints) {
+    SCOPED_TRACE(point);
+    fixtures::WriteOlderCopy(tree, destination);
+    setenv("TCI_KILL_AT", point, 1);
+    const Outcome killed = box.Start(box.Answered({"yes", "ok"}))->Finish({destination});
+    unsetenv("TCI_KILL_AT");
+    EXPECT_EQ(killed.signal, SIGKILL) << "the run ended before its crash point\n" << killed.Log();
+    kills += killed.signal == SIGKILL ? 1 : 0;
+    const fixtures::DestinationState left = fixtures::ReadDestination(tree, destination, allowed);
+    EXPECT_TRUE(left.torn.empty()) << testing::PrintToString(left.torn);
+    EXPECT_TRUE(left.strays.empty()) << testing::PrintToString(left.strays);
+    EXPECT_TRUE(left.userFilesChanged.empty());
+    torn += static_cast<int>(left.torn.size() + left.userFilesChanged.size());
+
+    const Outcome next = box.Run(box.Answered({"yes", "ok"}), {destination});
+    ExpectInstalled(next);
+    const fixtures::DestinationState after = fixtures::ReadDestination(tree, destination, allowed);
+    EXPECT_EQ(after.fresh, static_cast<int>(tree.files.size()));
+    EXPECT_TRUE(after.strays.empty()) << testing::PrintToString(after.strays);
+    EXPECT_TRUE(after.userFilesChanged.empty());
+  }
+  EXPECT_GE(kills, 20);
+  std::printf("crash points: %d kills survived over %zu files, %d torn or lost\n", kills,
+              tree.files.size(), torn);
+  RecordProperty("kills", kills);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include "tests/app/child_installation.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "app/installer_app.h"
+#include "platform/answers.h"
+#include "platform/faults.h"
+#include "platform/interface_backend.h"
+#include "platform/process.h"
+#include "platform/scripted_interface.h"
+#include "platform/system.h"
+#include "platform/transcript.h"
+
+namespace child_installation {
+namespace fs = std::filesystem;
+using fixtures::TranscriptEvent;
+
+namespace {
+
+// The file a child writes its count of injected faults to, whichever way it ends.
+std::string injectedFile;
+void WriteInjectedCount() { std::ofstream(injectedFile) << platform::faults::Injected(); }
+
+[[noreturn]] void RunInChild(const fs::path& work, const std::function<void()>& prepare) {
+  // What the scripted interface says on the terminal is in the transcript too.
+  std::freopen("/dev/null", "w", stderr);
+  std::atexit(WriteInjectedCount);
+  platform::transcript::Open((work / "transcript.jsonl").string());
+  std::string problem;
+  auto answers = platform::ReadAnswersFile((work / "answers.txt").string(), &problem);
+  if (!answers) std::_Exit(100);
+  platform::UseInterface(std::make_unique<platform::ScriptedInterface>(
+      std::make_unique<platform::AnswerList>(std::move(*answers))));
+  std::string program = "E:\\setup\\tolvanConfigInstaller.exe";
+  char* argv[] = {program.data(), nullptr};
+  platform::InitialiseCommandLine(1, argv);
+  if (prepare) prepare();
+  InstallerApp application;
+  application.InitInstance();
+  platform::exit(static_cast<int>(application.RunOutcome()));
+}
+
+// The payload path of a Windows target of the destination, '/' between.
+std::string Relative(const std::string& target) {
+  std::string relative = target.substr(sizeof kDestination);
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  return relative;
+}
+
+}  // namespace
+
+std::multiset<std::string> Run::Named() const {
+  std::multiset<std::string> named;
+  for (const TranscriptEvent& event : transcript) {
+    if (event.at("event") == "copy-failed") named.insert(Relative(event.at("target")));
+  }
+  return named;
+}
+
+TranscriptEvent Run::LastMessage() const {
+  TranscriptEvent last;
+  for (const TranscriptEvent& event : transcript) {
+    if (event.at("event") == "message") last = event;
+  }
+  return last;
+}
+
+InstallationSandbox::InstallationSandbox(fixtures::PayloadTree tree) : tree_(std::move(tree)) {
+  prefix_.AddDrive('E', "cdrom");
+  prefix_.MakeInstallation(kDestination);
+  prefix_.Register(kDestination);
+  platform::RefreshSystemState();
+  destination_ = prefix_.Native(kDestination);
+  installation_ = fixtures::EntriesBelow(destination_);
+  fixtures::WritePayload(tree_, prefix_.Native("E:\\setup"));
+  std::ofstream(work_.Path() / "answers.txt") << "yes\nok\n";
+}
+
+Run InstallationSandbox::RunApplication(const std::function<void()>& prepare) const {
+  std::error_code ignored;
+  fs::remove(work_.Path() / "transcript.jsonl", ignored);
+  injectedFile = (work_.Path() / "injected").string();
+  fs::remove(injectedFile, ignored);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) RunInChild(work_.Path(), prepare);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  Run run;
+  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  std::ifstream(injectedFile) >> run.injected;
+  run.transcript = fixtures::ReadTranscript(work_.Path() / "transcript.jsonl");
+  return run;
+}
+
+fixtures::DestinationState InstallationSandbox::Read() const {
+  return fixtures::ReadDestination(tree_, destination_, installation_);
+}
+
+int ExpectSoundAndReported(const Run& run, const fixtures::DestinationState& state,
+                           const InstallationSandbox& sandbox) {
+  EXPECT_TRUE(state.torn.empty()) << testing::PrintToString(state.torn);
+  EXPECT_TRUE(state.strays.empty()) << testing::PrintToString(state.strays);
+  EXPECT_TRUE(state.userFilesChanged.empty()) << testing::PrintToString(state.userFilesChanged);
+
+  const std::multiset<std::string> named = run.Named();
+  for (const std::string& target : named) {
+    EXPECT_EQ(named.count(target), 1u) << target << " is named more than once";
+    const bool missingFolder =
+        sandbox.Tree().folders.count(target) != 0 && !fs::exists(sandbox.Destination() / target);
+    EXPECT_TRUE(state.notFresh.count(target) != 0 || missingFolder)
+        << target << " is named but was brought over";
+  }
+  for (const std::string& target : state.notFresh) {
+    EXPECT_EQ(named.count(target), 1u) << target << " was not brought over and is not named";
+  }
+  const TranscriptEvent last = run.LastMessage();
+  const std::string text = last.count("text") != 0 ? last.at("text") : std::string();
+  if (named.empty()) {
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(text, "Installation is complete.");
+  } else {
+    EXPECT_EQ(run.exitCode, 4);
+    const std::string count = named.size() == 1
+                                  ? "1 file could not be copied."
+                                  : std::to_string(named.size()) + " files could not be copied.";
+    EXPECT_EQ(text.rfind("Installation is incomplete: " + count, 0), 0u) << text;
+  }
+  return static_cast<int>(state.torn.size() + state.userFilesChanged.size());
+}
+
+}  // namespace child_installation

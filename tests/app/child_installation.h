@@ -1,0 +1,66 @@
+// An installation as the program runs it, in a child process of the test, so that it ends
+// as the program ends, with its exit status: the application object with the scripted
+// interface answering Yes and OK, over a sandbox whose media folder E:\setup holds a
+// payload tree and whose host installation, registered, is C:\Host.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/fixtures/payload_tree.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/transcript_events.h"
+
+namespace child_installation {
+
+inline constexpr char kDestination[] = "C:\\Host";
+
+// How one run ended and what it recorded.
+struct Run {
+  int exitCode = -1;  // -1 when a signal ended it
+  int signal = 0;
+  int injected = -1;  // faults injected by the seam, as the child counted them at its end
+  std::vector<fixtures::TranscriptEvent> transcript;
+
+  // The targets named as not copied, relative to the destination, '/' between.
+  std::multiset<std::string> Named() const;
+  // The last message box shown; an empty event when none was.
+  fixtures::TranscriptEvent LastMessage() const;
+};
+
+class InstallationSandbox {
+ public:
+  explicit InstallationSandbox(fixtures::PayloadTree tree);
+
+  fixtures::SandboxPrefix& Prefix() { return prefix_; }
+  const fixtures::PayloadTree& Tree() const { return tree_; }
+  const std::filesystem::path& Destination() const { return destination_; }
+  const std::filesystem::path& WorkFolder() const { return work_.Path(); }
+
+  // Replaces the payload folders of the destination with the older copy.
+  void WriteOlderCopy() const { fixtures::WriteOlderCopy(tree_, destination_); }
+  // Runs the application in a child process, which first runs `prepare` (arms a fault,
+  // gives up its privileges), and waits for its end.
+  Run RunApplication(const std::function<void()>& prepare = {}) const;
+  // What the destination holds now.
+  fixtures::DestinationState Read() const;
+
+ private:
+  fixtures::SandboxPrefix prefix_;
+  fixtures::TempFolder work_;
+  fixtures::PayloadTree tree_;
+  std::filesystem::path destination_;
+  std::set<std::string> installation_;  // the host installation's own entries
+};
+
+// Expects a run that tore nothing, left nothing of its own and changed no file of the
+// user's, and that said what it did: exactly the targets it did not bring over named once
+// each, counted in the final box, exit status 4; or, with every target brought over, the
+// completion box and 0. Returns how many files were torn, lost or changed.
+int ExpectSoundAndReported(const Run& run, const fixtures::DestinationState& state,
+                           const InstallationSandbox& sandbox);
+
+}  // namespace child_installation
