@@ -13,7 +13,7 @@ struct ArmedFault {
   int callsUntilFault = 0;  // the call that brings it to 0 fails
   int error = 0;
   bool persistent = false;
-  void (*end)() = nullptr;  // called instead of failing, for a crash at this point
+  void (*action)() = nullptr;  // run at the call instead of failing it
 };
 
 constexpr std::size_t kOperations = static_cast<std::size_t>(Operation::Count);
@@ -38,12 +38,12 @@ void Arm(Operation operation, int nth, int error, bool persistent) {
   fault.persistent = persistent;
 }
 
-void ArmEnd(Operation operation, int nth, void (*end)()) {
+void ArmAction(Operation operation, int nth, void (*action)()) {
   Arm(operation, nth, 0);
-  FaultOf(operation).end = end;
+  FaultOf(operation).action = action;
 }
 
-bool ArmEndFromText(const char* text, void (*end)()) {
+bool ArmActionFromText(const char* text, void (*action)()) {
   static constexpr const char* kNames[] = {"alloc", "open",  "read",  "write",
                                            "close", "mkdir", "rename"};
   static_assert(sizeof kNames / sizeof kNames[0] == kOperations, "one name an operation");
@@ -56,7 +56,7 @@ bool ArmEndFromText(const char* text, void (*end)()) {
     const std::size_t length = std::strlen(kNames[index]);
     if (static_cast<std::size_t>(colon - text) == length &&
         std::strncmp(text, kNames[index], length) == 0) {
-      ArmEnd(static_cast<Operation>(index), static_cast<int>(nth), end);
+      ArmAction(static_cast<Operation>(index), static_cast<int>(nth), action);
       return true;
     }
   }
@@ -81,7 +81,13 @@ int Check(Operation operation) {
     --fault.callsUntilFault;
     return 0;
   }
-  if (fault.end != nullptr) fault.end();
+  if (fault.action != nullptr) {
+    void (*const action)() = fault.action;
+    fault = ArmedFault{};
+    --armedCount;
+    action();
+    return 0;
+  }
   ++injectedCount;
   const int error = fault.error;
   if (!fault.persistent) {

@@ -22,13 +22,14 @@ enum class Operation {
 // `error`: an errno value for the run-time library's calls, a Win32 error code for the
 // others. With `persistent`, every call from the Nth on fails.
 void Arm(Operation operation, int nth, int error, bool persistent = false);
-// Arms `operation` so that its `nth` call from now on ends the process through `end`
-// instead of going on: a crash at a point the test chooses.
-void ArmEnd(Operation operation, int nth, void (*end)());
-// The same from a text "operation:nth" (operation one of open, read, write, close,
-// mkdir, rename, alloc), as a crash test hands it to the program; false when the text is
-// not of that form, and nothing is armed.
-bool ArmEndFromText(const char* text, void (*end)());
+// Arms `operation` so that its `nth` call from now on first runs `action`, then goes on
+// as if nothing were armed: a crash at a point the test chooses (an action that ends the
+// process), or a change to the file system at that very point.
+void ArmAction(Operation operation, int nth, void (*action)());
+// The same from a text "operation:nth" (operation one of alloc, open, read, write, close,
+// mkdir, rename), as a crash test hands it to the program; false when the text is not of
+// that form, and nothing is armed.
+bool ArmActionFromText(const char* text, void (*action)());
 
 // Disarms everything, the platform-id override included, and forgets all counts.
 void Reset();

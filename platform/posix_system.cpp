@@ -70,7 +70,7 @@ const SystemBackend& BuildSystemBackend() {
     table.refreshSystemState = posixRefreshSystemState;
     // A crash test kills the built program at an exact point: TCI_KILL_AT=write:12.
     if (const char* crashPoint = std::getenv("TCI_KILL_AT")) {
-      faults::ArmEndFromText(crashPoint, KillSelf);
+      faults::ArmActionFromText(crashPoint, KillSelf);
     }
     return table;
   }();

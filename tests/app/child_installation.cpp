@@ -1,5 +1,6 @@
 #include "tests/app/child_installation.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 #include <memory>
 
 #include "app/installer_app.h"
+#include "folders/copy_failures.h"
+#include "install/destination_choice.h"
+#include "install/status_line.h"
 #include "platform/answers.h"
 #include "platform/faults.h"
 #include "platform/interface_backend.h"
@@ -28,23 +32,56 @@ namespace {
 std::string injectedFile;
 void WriteInjectedCount() { std::ofstream(injectedFile) << platform::faults::Injected(); }
 
+// Everything a run of the application reads or keeps, made afresh: the transcript, the
+// scripted interface, the command line, the destination, the failures and the faults.
+void StartAfresh(const fs::path& work) {
+  platform::faults::Reset();
+  ForgetDestination();
+  ForgetCopyFailures();
+  platform::RefreshSystemState();
+  platform::transcript::Open((work / "transcript.jsonl").string());
+  std::string problem;
+  auto answers = platform::ReadAnswersFile((work / "answers.txt").string(), &problem);
+  EXPECT_TRUE(answers) << problem;
+  platform::UseInterface(
+      std::make_unique<platform::ScriptedInterface>(std::make_unique<platform::AnswerList>(
+          std::move(answers).value_or(std::vector<platform::Answer>{}))));
+  std::string program = "E:\\setup\\tolvanConfigInstaller.exe";
+  char* argv[] = {program.data(), nullptr};
+  platform::InitialiseCommandLine(1, argv);
+}
+
 [[noreturn]] void RunInChild(const fs::path& work, const std::function<void()>& prepare) {
   // What the scripted interface says on the terminal is in the transcript too.
   std::freopen("/dev/null", "w", stderr);
   std::atexit(WriteInjectedCount);
-  platform::transcript::Open((work / "transcript.jsonl").string());
-  std::string problem;
-  auto answers = platform::ReadAnswersFile((work / "answers.txt").string(), &problem);
-  if (!answers) std::_Exit(100);
-  platform::UseInterface(std::make_unique<platform::ScriptedInterface>(
-      std::make_unique<platform::AnswerList>(std::move(*answers))));
-  std::string program = "E:\\setup\\tolvanConfigInstaller.exe";
-  char* argv[] = {program.data(), nullptr};
-  platform::InitialiseCommandLine(1, argv);
+  StartAfresh(work);
   if (prepare) prepare();
   InstallerApp application;
   application.InitInstance();
   platform::exit(static_cast<int>(application.RunOutcome()));
+}
+
+// The same in this process; what the scripted interface says on the terminal goes nowhere.
+void RunHere(const fs::path& work, const std::function<void()>& prepare, Run& run) {
+  std::fflush(stderr);
+  const int savedError = dup(STDERR_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY);
+  dup2(nowhere, STDERR_FILENO);
+  close(nowhere);
+  StartAfresh(work);
+  if (prepare) prepare();
+  InstallerApp application;
+  application.InitInstance();
+  run.injected = platform::faults::Injected();
+  run.exitCode = static_cast<int>(application.RunOutcome());
+  platform::faults::Reset();
+  platform::transcript::Close();
+  platform::UseInterface(nullptr);
+  SetStatusLineWindow(nullptr);
+  std::fflush(stderr);
+  dup2(savedError, STDERR_FILENO);
+  close(savedError);
 }
 
 // The payload path of a Windows target of the destination, '/' between.
@@ -85,20 +122,25 @@ InstallationSandbox::InstallationSandbox(fixtures::PayloadTree tree) : tree_(std
   std::ofstream(work_.Path() / "answers.txt") << "yes\nok\n";
 }
 
-Run InstallationSandbox::RunApplication(const std::function<void()>& prepare) const {
+Run InstallationSandbox::RunApplication(const std::function<void()>& prepare,
+                                        bool mayEndTheProcess) const {
   std::error_code ignored;
   fs::remove(work_.Path() / "transcript.jsonl", ignored);
-  injectedFile = (work_.Path() / "injected").string();
-  fs::remove(injectedFile, ignored);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) RunInChild(work_.Path(), prepare);
-  int status = 0;
-  EXPECT_EQ(waitpid(child, &status, 0), child);
   Run run;
-  if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  std::ifstream(injectedFile) >> run.injected;
+  if (mayEndTheProcess) {
+    injectedFile = (work_.Path() / "injected").string();
+    fs::remove(injectedFile, ignored);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) RunInChild(work_.Path(), prepare);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    std::ifstream(injectedFile) >> run.injected;
+  } else {
+    RunHere(work_.Path(), prepare, run);
+  }
   run.transcript = fixtures::ReadTranscript(work_.Path() / "transcript.jsonl");
   return run;
 }

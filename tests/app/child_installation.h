@@ -1,7 +1,9 @@
-// An installation as the program runs it, in a child process of the test, so that it ends
-// as the program ends, with its exit status: the application object with the scripted
+// An installation as the program runs it: the application object with the scripted
 // interface answering Yes and OK, over a sandbox whose media folder E:\setup holds a
-// payload tree and whose host installation, registered, is C:\Host.
+// payload tree and whose host installation, registered, is C:\Host. A run that may end
+// the process on its own (a failed allocation ends it at once) runs in a child process,
+// so that it ends as the program ends, with its exit status; any other runs in the test's
+// own process, the exit status being the one the program would end with.
 #pragma once
 
 #include <filesystem>
@@ -42,9 +44,10 @@ class InstallationSandbox {
 
   // Replaces the payload folders of the destination with the older copy.
   void WriteOlderCopy() const { fixtures::WriteOlderCopy(tree_, destination_); }
-  // Runs the application in a child process, which first runs `prepare` (arms a fault,
-  // gives up its privileges), and waits for its end.
-  Run RunApplication(const std::function<void()>& prepare = {}) const;
+  // Runs the application after `prepare` (which arms a fault, say), in a child process
+  // when `mayEndTheProcess`, and returns how it ended.
+  Run RunApplication(const std::function<void()>& prepare = {},
+                     bool mayEndTheProcess = false) const;
   // What the destination holds now.
   fixtures::DestinationState Read() const;
 

@@ -2,11 +2,11 @@
 // over an older copy, installed with the Nth open, read, write, close, folder creation,
 // rename or allocation failing, for N = 1, 2, 3 … until a run injects no fault (for a
 // full disk and a refusing folder also failing from the Nth call on). Each run is the
-// application's own, in a child process so that it ends as the program does, with its
-// exit status. After each: every target is its old or its new content, whole; nothing
-// is in the destination that is neither the payload, the older copy nor the user's own;
-// and exactly the targets not brought over are named in the transcript, counted in the
-// final box, and give exit status 4 (3 when the allocation of a box itself fails).
+// application's own, giving the exit status the program ends with. After each: every target is its
+// old or its new content, whole; nothing is in the destination that is neither the payload, the
+// older copy nor the user's own; and exactly the targets not brought over are named in the
+// transcript, counted in the final box, and give exit status 4 (3 when the allocation of a box
+// itself fails).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -90,8 +90,10 @@ TEST_P(InstallationFaultSweep, EveryPointLeavesOldOrNewFilesAndReportsWhatFailed
       SCOPED_TRACE(testing::Message() << c.name << " failing at call " << nth
                                       << (persistent ? " and from then on" : " once"));
       sandbox_.WriteOlderCopy();
+      // A failed allocation of a box ends the process at once, as the program does.
       const child_installation::Run run = sandbox_.RunApplication(
-          [&] { platform::faults::Arm(c.operation, nth, c.error, persistent); });
+          [&] { platform::faults::Arm(c.operation, nth, c.error, persistent); },
+          c.operation == Operation::Allocate);
       ++runs;
       if (!CheckRun(run, c.operation) || HasFailure()) break;
       ASSERT_LT(nth, 5000) << "the sweep does not end";

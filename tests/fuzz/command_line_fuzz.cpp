@@ -9,7 +9,7 @@
 
 #include "support/command_line.h"
 #include "support/installer_folder.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ void CheckFolderCut(const char* token) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string line(reinterpret_cast<const char*>(data),
-                         strnlen(reinterpret_cast<const char*>(data), size));
+  const std::string line = InputText(data, size);
   std::vector<char> buffer(line.begin(), line.end());
   buffer.push_back('\0');
   const char* const begin = buffer.data();

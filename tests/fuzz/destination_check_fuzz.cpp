@@ -11,7 +11,7 @@
 
 #include "install/destination_choice.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -35,9 +35,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Sandbox sandbox;
-  std::string typed(reinterpret_cast<const char*>(data),
-                    strnlen(reinterpret_cast<const char*>(data), size));
-  if (!typed.empty() && typed[0] == '/') typed = sandbox.prefix.Root().string() + typed;
+  const std::string typed = InsideSandbox(InputText(data, size), sandbox.prefix.Root());
   Path path = {};
   if (typed.size() >= sizeof path) return 0;
   std::memcpy(path, typed.c_str(), typed.size() + 1);

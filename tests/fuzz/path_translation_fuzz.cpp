@@ -14,7 +14,7 @@
 
 #include "platform/posix_system.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
@@ -55,9 +55,7 @@ const std::string* DriveFolderOf(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Sandbox sandbox;
-  std::string text(reinterpret_cast<const char*>(data),
-                   strnlen(reinterpret_cast<const char*>(data), size));
-  if (!text.empty() && text[0] == '/') text = sandbox.prefix.Root().string() + text;
+  const std::string text = InsideSandbox(InputText(data, size), sandbox.prefix.Root());
 
   platform::WindowsPath path;
   const platform::DWORD error = platform::posixParsePath(text.c_str(), path);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "res/tools/rc_script.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

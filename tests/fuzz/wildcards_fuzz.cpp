@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/posix_system.h"
-#include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

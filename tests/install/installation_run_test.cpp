@@ -160,6 +160,18 @@ class InstallationRun : public testing::Test {
     return events.empty() ? TranscriptEvent{} : events.back();
   }
 
+  // Runs an installation of files of these names in rp into the registered C:\Host with
+  // every write failing; returns the copy-failed events.
+  std::vector<TranscriptEvent> RunWithEveryWriteFailing(const std::vector<std::string>& names) {
+    RegisterHost();
+    for (const std::string& name : names) sandbox_.WriteFile("E:\\setup\\rp\\" + name, "content");
+    StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
+    Answer("ok\n");
+    platform::faults::Arm(platform::faults::Operation::Write, 1, ENOSPC, true);
+    Run();
+    return Events("copy-failed");
+  }
+
   // A registered installation at C:\Host, so that the destination dialog proposes it and no
   // warning is asked.
   void RegisterHost() {
@@ -429,18 +441,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, FailedCopies, testing::ValuesIn(kFailureCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(InstallationRun, LongFailedPathsAreNamedWholeAsFarAsTheBoxHoldsThem) {
-  RegisterHost();
   // Targets of 251 characters: C:\Host\rp\ and a name of 240.
-  for (char letter = 'a'; letter < 'f'; ++letter) {
-    sandbox_.WriteFile("E:\\setup\\rp\\" + std::string(240, letter), "content");
-  }
-  StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
-  Answer("ok\n");
-  platform::faults::Arm(platform::faults::Operation::Write, 1, ENOSPC, true);
-
-  Run();
-
-  const std::vector<TranscriptEvent> failures = Events("copy-failed");
+  std::vector<std::string> names;
+  for (char letter = 'a'; letter < 'f'; ++letter) names.emplace_back(240, letter);
+  const std::vector<TranscriptEvent> failures = RunWithEveryWriteFailing(names);
   ASSERT_EQ(failures.size(), 5u);
   const std::string text = Last("message").at("text");
   const std::string heading = "Installation is incomplete: 5 files could not be copied.\n\n";
@@ -479,19 +483,10 @@ class FailureListRoom : public InstallationRun, public testing::WithParamInterfa
 
 TEST_P(FailureListRoom, HoldsTheNamesThatFitExactly) {
   const RoomCase& c = GetParam();
-  RegisterHost();
   const std::size_t lengths[] = {237, 237, 237, c.fourthNameLength, 10};
-  for (std::size_t i = 0; i < 5; ++i) {
-    sandbox_.WriteFile("E:\\setup\\rp\\" + std::string(lengths[i], static_cast<char>('a' + i)),
-                       "content");
-  }
-  StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
-  Answer("ok\n");
-  platform::faults::Arm(platform::faults::Operation::Write, 1, ENOSPC, true);
-
-  Run();
-
-  const std::vector<TranscriptEvent> failures = Events("copy-failed");
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 5; ++i) names.emplace_back(lengths[i], static_cast<char>('a' + i));
+  const std::vector<TranscriptEvent> failures = RunWithEveryWriteFailing(names);
   ASSERT_EQ(failures.size(), 5u);
   std::string named;
   for (std::size_t i = 0; i < c.named; ++i) {

@@ -123,33 +123,35 @@ TEST_F(FaultSeam, ThePlatformIdCanBeOverriddenAndRestored) {
   EXPECT_EQ(info.dwPlatformId, VER_PLATFORM_WIN32_NT);
 }
 
-int endsCalled = 0;
-void CountEnd() { ++endsCalled; }
+int actionsRun = 0;
+void CountAction() { ++actionsRun; }
 
-// A crash point given as text ends the process at the Nth call of its operation, and a
-// text of any other form arms nothing.
-TEST_F(FaultSeam, ACrashPointEndsAtTheNthCallOfItsOperation) {
+// An action given as text runs at the Nth call of its operation, which then goes on, and
+// a text of any other form arms nothing.
+TEST_F(FaultSeam, AnActionRunsAtTheNthCallOfItsOperation) {
   const char* const refused[] = {"",         "write",    "write:",  "write:0", "write:-2",
                                  "write:3x", "writes:3", "Write:3", ":3",      "write:3:4"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(faults::ArmEndFromText(text, CountEnd));
+    EXPECT_FALSE(faults::ArmActionFromText(text, CountAction));
   }
   std::FILE* out = platform::fopen("C:\\out.bin", "wb");
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(WriteOnce(out));
-  endsCalled = 0;
-  ASSERT_TRUE(faults::ArmEndFromText("write:3", CountEnd));
-  for (int call = 1; call <= 3; ++call) {
+  actionsRun = 0;
+  ASSERT_TRUE(faults::ArmActionFromText("write:3", CountAction));
+  for (int call = 1; call <= 4; ++call) {
     SCOPED_TRACE(call);
-    EXPECT_EQ(endsCalled, 0);
-    WriteOnce(out);
+    EXPECT_EQ(actionsRun, call <= 3 ? 0 : 1);
+    EXPECT_TRUE(WriteOnce(out));
   }
-  EXPECT_EQ(endsCalled, 1);
+  EXPECT_EQ(actionsRun, 1);
+  EXPECT_EQ(faults::Injected(), 0);
   EXPECT_EQ(platform::fclose(out), 0);
-  ASSERT_TRUE(faults::ArmEndFromText("mkdir:1", CountEnd));
-  platform::_mkdir("C:\\made");
-  EXPECT_EQ(endsCalled, 2);
+  EXPECT_EQ(fixtures::ReadWhole(sandbox_.Native("C:\\out.bin")), "xxxxx");
+  ASSERT_TRUE(faults::ArmActionFromText("mkdir:1", CountAction));
+  EXPECT_EQ(platform::_mkdir("C:\\made"), 0);
+  EXPECT_EQ(actionsRun, 2);
 }
 
 }  // namespace

@@ -65,12 +65,15 @@ struct FailureCase {
   int heldBefore = 0;  // bytes of a block held when the request is made
 };
 
+// The block held while the request fails; kept here so that the leak check sees it held.
+void* heldBlock = nullptr;
+
 // Runs in the child of a death test: opens the transcript, takes the block held before,
 // notes the total before the request, and makes the request fail.
 void FailRequest(const FailureCase& c, const std::filesystem::path& transcript,
                  const std::filesystem::path& totalFile) {
   platform::transcript::Open(transcript.string());
-  if (c.heldBefore > 0) TrackedAlloc(c.heldBefore);
+  if (c.heldBefore > 0) heldBlock = TrackedAlloc(c.heldBefore);
   std::ofstream(totalFile) << TrackedAllocationTotal();
   if (c.armFault) {
     platform::faults::Arm(platform::faults::Operation::Allocate, 1, c.error, c.persistent);

@@ -1,0 +1,153 @@
+// Real faults of the file system, not injected through the seam: a destination that fills
+// up, a read-only destination, a payload file that vanishes between the listing of its
+// folder and its open. Each installation runs as the
+// program runs it; each must tear no file, leave nothing of its own, and say what it did
+// not copy in the transcript, the final box and its exit status. Mounts need root and are
+// made in a mount namespace of the test's own, which takes them along when it ends.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "folders/copy_file.h"
+#include "platform/faults.h"
+#include "tests/app/child_installation.h"
+#include "tests/fixtures/payload_tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using child_installation::InstallationSandbox;
+
+constexpr int kSmallFiles = 40;
+
+// Why this process cannot make mounts of its own, or the empty text once it can.
+std::string PrivateMountsUnavailable() {
+  if (geteuid() != 0) return "mounting needs root";
+  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string("making the mounts private: ") + std::strerror(errno);
+  }
+  return "";
+}
+
+// A mount undone when the object ends.
+class Mount {
+ public:
+  Mount(const fs::path& target, const char* source, const char* type, unsigned long flags,
+        const char* options)
+      : target_(target) {
+    made_ = mount(source, target.c_str(), type, flags, options) == 0;
+    error_ = errno;
+  }
+  ~Mount() {
+    if (made_) umount2(target_.c_str(), MNT_DETACH);
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+
+  bool Made() const { return made_; }
+  std::string Error() const { return std::strerror(error_); }
+
+ private:
+  fs::path target_;
+  bool made_ = false;
+  int error_ = 0;
+};
+
+class RealFaults : public testing::Test {
+ protected:
+  RealFaults() : sandbox_(fixtures::MakePayloadTree(kSmallFiles, kCopyBlockBytes)) {}
+
+  // Runs the installation over the older copy and checks it; returns the run.
+  child_installation::Run Install(const std::function<void()>& prepare = {}) {
+    const child_installation::Run run = sandbox_.RunApplication(prepare);
+    const fixtures::DestinationState state = sandbox_.Read();
+    EXPECT_EQ(child_installation::ExpectSoundAndReported(run, state, sandbox_), 0);
+    EXPECT_FALSE(run.Named().empty()) << "the fault went unseen";
+    std::printf("real fault %s: %zu files not copied and named, %d copied, 0 torn\n",
+                testing::UnitTest::GetInstance()->current_test_info()->name(), run.Named().size(),
+                state.fresh);
+    return run;
+  }
+
+  InstallationSandbox sandbox_;
+};
+
+TEST_F(RealFaults, ADestinationThatFillsUp) {
+  const std::string why = PrivateMountsUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  // Room for the older copy, not for the new files beside it.
+  const Mount small(sandbox_.Destination(), "tmpfs", "tmpfs", 0, "size=1600k");
+  ASSERT_TRUE(small.Made()) << small.Error();
+  sandbox_.Prefix().MakeInstallation(child_installation::kDestination);
+  sandbox_.WriteOlderCopy();
+
+  Install();
+}
+
+TEST_F(RealFaults, AReadOnlyDestination) {
+  const std::string why = PrivateMountsUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  sandbox_.WriteOlderCopy();
+  const fs::path destination = sandbox_.Destination();
+  const Mount bound(destination, destination.c_str(), nullptr, MS_BIND, nullptr);
+  ASSERT_TRUE(bound.Made()) << bound.Error();
+  const Mount readOnly(destination, nullptr, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr);
+  ASSERT_TRUE(readOnly.Made()) << readOnly.Error();
+
+  Install();
+  EXPECT_EQ(sandbox_.Read().fresh, 0);
+}
+
+// The file to take away while the run is under way.
+std::string vanishing;
+void TakeAway() { fs::remove(vanishing); }
+
+// The media file is removed at the Nth open of the run, for every N: once the removal
+// falls between the listing of its folder and its own open, the run names it as not
+// copied; before the listing it is simply not there, and after its open the copy has it.
+TEST_F(RealFaults, APayloadFileThatVanishesDuringTheCopy) {
+  const fs::path media = sandbox_.Prefix().Native("E:\\setup\\rp\\zz_vanishing.txt");
+  vanishing = media.string();
+  const std::string content = "here at the listing, gone at the open";
+  int named = 0;
+  int runs = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE(testing::Message() << "removed at open " << nth);
+    std::ofstream(media, std::ios::binary) << content;
+    sandbox_.WriteOlderCopy();
+    const child_installation::Run run = sandbox_.RunApplication([nth] {
+      platform::faults::ArmAction(platform::faults::Operation::FileOpen, nth, TakeAway);
+    });
+    if (fs::exists(media)) break;
+    ++runs;
+    fixtures::DestinationState state = sandbox_.Read();
+    const fs::path target = sandbox_.Destination() / "rp" / "zz_vanishing.txt";
+    if (fs::exists(target)) {
+      EXPECT_EQ(fixtures::ReadWhole(target), content);
+      ASSERT_EQ(state.strays, std::vector<std::string>{"rp/zz_vanishing.txt"});
+      state.strays.clear();
+    }
+    if (run.Named().count("rp/zz_vanishing.txt") != 0) {
+      ++named;
+      EXPECT_FALSE(fs::exists(target));
+      state.notFresh.insert("rp/zz_vanishing.txt");
+    }
+    EXPECT_EQ(child_installation::ExpectSoundAndReported(run, state, sandbox_), 0);
+  }
+  EXPECT_GT(named, 0) << "no removal fell between the listing and the open";
+  std::printf("real fault vanishing file: %d runs, %d of them named it as not copied, 0 torn\n",
+              runs, named);
+}
+
+}  // namespace
