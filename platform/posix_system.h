@@ -187,7 +187,6 @@ BOOL posixFindClose(HANDLE search);
 BOOL posixCheckSystemPresent(std::string& problem);
 
 // posix_folder_lock.cpp: the lock of an installation's destination.
-constexpr DWORD kErrorLockViolation = 33;
 BOOL posixLockInstallationFolder(const char* path);
 
 // posix_system.cpp
