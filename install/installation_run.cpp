@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "support/format.h"
 #include "support/installer_folder.h"
+#include "support/letter_case.h"
 #include "support/messages.h"
 #include "support/path.h"
 #include "support/process_end.h"
@@ -31,14 +32,6 @@ constexpr int kCancelButton = 2;
 // that by enough for the count's digits and the terminator, so no name in it is cut.
 constexpr std::size_t kFailureListRoom = 1000;
 constexpr const char* kMoreFailures = "\n...";
-
-// Only A to Z are lowered, so that the match is the same under every locale.
-std::string LowerAsciiLetters(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
 
 bool IsConfigurationFolder(const std::string& name) {
   return LowerAsciiLetters(name).find(kConfigurationMatch) != std::string::npos;
