@@ -83,11 +83,13 @@ bool ListingEndedWhole() {
   return error == platform::ERROR_NO_MORE_FILES || error == platform::ERROR_FILE_NOT_FOUND;
 }
 
+// Records that `source` could not be listed, or not to its end, with the system's reason.
 void RecordUnlistedFolder(const char* source, const char* target) {
   RecordCopyFailure(source, target,
                     FailureWithSystemError(kUnlistedFolderFailure, platform::GetLastError()));
 }
 
+// Records that `child` is not copied, as its name clashes with `taken`, copied before it.
 void RecordClash(const ChildPaths& child, const std::string& taken) {
   RecordCopyFailure(child.source, child.target,
                     "the name differs only in letter case from " + taken +
@@ -113,6 +115,7 @@ bool EnterTargetFolder(const char* source, const char* target) {
   return true;
 }
 
+// Shows "Copying:\n" and `source` on `statusLine`, when one is given.
 void ShowCopying(platform::HWND statusLine, const char* source) {
   if (statusLine != nullptr) {
     platform::SetWindowTextA(statusLine, (std::string("Copying:\n") + source).c_str());
