@@ -97,10 +97,6 @@ std::vector<std::string> PathAndAncestors(const std::string& path) {
   return paths;
 }
 
-bool SameEntry(const platform::FileIdentity& a, const platform::FileIdentity& b) {
-  return a.volume == b.volume && a.index == b.index;
-}
-
 // True when copying would write into what it copies: `destination` is the installer folder
 // itself, or it or a folder above it is one of the payload folders. Compared by identity,
 // so that letter case, either separator and links cannot hide it.
@@ -110,7 +106,7 @@ bool WouldCopyIntoItself(const char* installerFolder, const char* destination,
   platform::FileIdentity installerIdentity;
   if (platform::GetFileIdentityA(destination, &destinationIdentity) &&
       platform::GetFileIdentityA(installerFolder, &installerIdentity) &&
-      SameEntry(destinationIdentity, installerIdentity)) {
+      destinationIdentity == installerIdentity) {
     return true;
   }
   std::vector<platform::FileIdentity> payloadIdentities;
@@ -124,7 +120,7 @@ bool WouldCopyIntoItself(const char* installerFolder, const char* destination,
     platform::FileIdentity identity;
     if (!platform::GetFileIdentityA(folder.c_str(), &identity)) continue;
     for (const platform::FileIdentity& payload : payloadIdentities) {
-      if (SameEntry(identity, payload)) return true;
+      if (identity == payload) return true;
     }
   }
   return false;

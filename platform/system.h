@@ -113,6 +113,10 @@ struct FileIdentity {
   std::uint64_t volume;
   std::uint64_t index;
 };
+// Whether two identities are those of one file or folder.
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
 
 // The errno value of fopen for reading what is no regular file (a FIFO, socket or device),
