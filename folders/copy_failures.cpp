@@ -6,9 +6,6 @@
 
 namespace {
 
-// The Win32 code for a process that has no file handle left.
-constexpr platform::DWORD kErrorTooManyOpenFiles = 4;
-
 int failureCount = 0;
 std::vector<std::string> firstFailures;
 
@@ -23,7 +20,7 @@ std::string SystemErrorText(platform::DWORD error) {
       return "access is denied";
     case platform::ERROR_NOT_ENOUGH_MEMORY:
       return "there is not enough memory";
-    case kErrorTooManyOpenFiles:
+    case platform::ERROR_TOO_MANY_OPEN_FILES:
       return "too many files are open";
     case platform::ERROR_WRITE_FAULT:
       return "the device cannot be written";

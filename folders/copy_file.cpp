@@ -21,9 +21,7 @@ bool IsSameFile(const char* source, const char* target) {
   platform::FileIdentity sourceIdentity;
   platform::FileIdentity targetIdentity;
   return platform::GetFileIdentityA(source, &sourceIdentity) &&
-         platform::GetFileIdentityA(target, &targetIdentity) &&
-         sourceIdentity.volume == targetIdentity.volume &&
-         sourceIdentity.index == targetIdentity.index;
+         platform::GetFileIdentityA(target, &targetIdentity) && sourceIdentity == targetIdentity;
 }
 
 bool IsReadOnly(platform::DWORD attributes) {

@@ -13,6 +13,7 @@
 #include "folders/enumerator.h"
 #include "folders/passed_over.h"
 #include "platform/system.h"
+#include "support/letter_case.h"
 #include "support/path.h"
 
 namespace {
@@ -23,21 +24,14 @@ constexpr char kLinkedTargetFolderFailure[] =
 constexpr char kFileAtTargetFolderFailure[] = "a file stands where the folder goes";
 constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
 
-// Letter case as the paths of the target compare names: ASCII letters fold.
-std::string FoldedName(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
-
 // The names the entries of one folder take in the target, so that two that differ only in
-// letter case, which a Windows path takes for one, do not land on the same target.
+// letter case, which a Windows path takes for one, do not land on the same target. Only
+// A to Z fold, as the paths of the target compare names.
 class TakenNames {
  public:
   // Takes `name` and returns null, or returns the name taken before that it clashes with.
   const std::string* Take(const std::string& name) {
-    const auto [at, taken] = byFoldedName_.emplace(FoldedName(name), name);
+    const auto [at, taken] = byFoldedName_.emplace(LowerAsciiLetters(name), name);
     return taken ? nullptr : &at->second;
   }
 
@@ -89,11 +83,13 @@ bool ListingEndedWhole() {
   return error == platform::ERROR_NO_MORE_FILES || error == platform::ERROR_FILE_NOT_FOUND;
 }
 
+// Records that `source` could not be listed, or not to its end, with the system's reason.
 void RecordUnlistedFolder(const char* source, const char* target) {
   RecordCopyFailure(source, target,
                     FailureWithSystemError(kUnlistedFolderFailure, platform::GetLastError()));
 }
 
+// Records that `child` is not copied, as its name clashes with `taken`, copied before it.
 void RecordClash(const ChildPaths& child, const std::string& taken) {
   RecordCopyFailure(child.source, child.target,
                     "the name differs only in letter case from " + taken +
@@ -119,6 +115,7 @@ bool EnterTargetFolder(const char* source, const char* target) {
   return true;
 }
 
+// Shows "Copying:\n" and `source` on `statusLine`, when one is given.
 void ShowCopying(platform::HWND statusLine, const char* source) {
   if (statusLine != nullptr) {
     platform::SetWindowTextA(statusLine, (std::string("Copying:\n") + source).c_str());

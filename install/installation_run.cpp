@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "support/format.h"
 #include "support/installer_folder.h"
+#include "support/letter_case.h"
 #include "support/messages.h"
 #include "support/path.h"
 #include "support/process_end.h"
@@ -31,14 +32,6 @@ constexpr int kCancelButton = 2;
 // that by enough for the count's digits and the terminator, so no name in it is cut.
 constexpr std::size_t kFailureListRoom = 1000;
 constexpr const char* kMoreFailures = "\n...";
-
-// Only A to Z are lowered, so that the match is the same under every locale.
-std::string LowerAsciiLetters(std::string name) {
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
 
 bool IsConfigurationFolder(const std::string& name) {
   return LowerAsciiLetters(name).find(kConfigurationMatch) != std::string::npos;
@@ -104,10 +97,6 @@ std::vector<std::string> PathAndAncestors(const std::string& path) {
   return paths;
 }
 
-bool SameEntry(const platform::FileIdentity& a, const platform::FileIdentity& b) {
-  return a.volume == b.volume && a.index == b.index;
-}
-
 // True when copying would write into what it copies: `destination` is the installer folder
 // itself, or it or a folder above it is one of the payload folders. Compared by identity,
 // so that letter case, either separator and links cannot hide it.
@@ -117,7 +106,7 @@ bool WouldCopyIntoItself(const char* installerFolder, const char* destination,
   platform::FileIdentity installerIdentity;
   if (platform::GetFileIdentityA(destination, &destinationIdentity) &&
       platform::GetFileIdentityA(installerFolder, &installerIdentity) &&
-      SameEntry(destinationIdentity, installerIdentity)) {
+      destinationIdentity == installerIdentity) {
     return true;
   }
   std::vector<platform::FileIdentity> payloadIdentities;
@@ -131,7 +120,7 @@ bool WouldCopyIntoItself(const char* installerFolder, const char* destination,
     platform::FileIdentity identity;
     if (!platform::GetFileIdentityA(folder.c_str(), &identity)) continue;
     for (const platform::FileIdentity& payload : payloadIdentities) {
-      if (SameEntry(identity, payload)) return true;
+      if (identity == payload) return true;
     }
   }
   return false;

@@ -57,6 +57,7 @@ void ReadDriveFolders(DriveTable& table) {
   }
 }
 
+// Keeps the prefix folder's device and inode, by which a listing knows it under any path.
 void ReadPrefixIdentity(DriveTable& table) {
   struct stat status {};
   if (!posixPrefix().empty() && stat(posixPrefix().c_str(), &status) == 0) {

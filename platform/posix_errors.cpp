@@ -7,7 +7,6 @@ namespace platform {
 namespace {
 
 // Win32 codes that only this mapping needs.
-constexpr DWORD kErrorTooManyOpenFiles = 4;
 constexpr DWORD kErrorNotSameDevice = 17;
 constexpr DWORD kErrorGenFailure = 31;
 constexpr DWORD kErrorDirNotEmpty = 145;
@@ -49,7 +48,7 @@ DWORD posixErrorOfErrno(int error) {
       return ERROR_INVALID_NAME;
     case EMFILE:
     case ENFILE:
-      return kErrorTooManyOpenFiles;
+      return ERROR_TOO_MANY_OPEN_FILES;
     case EBADF:
       return kErrorInvalidHandle;
     case EXDEV:

@@ -13,12 +13,8 @@ namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
-// Windows refuses to replace, delete or write a read-only file; here that is a file that
-// nobody may write, whoever runs the program. A link is none: replacing or removing it
-// leaves what it leads to alone, and nothing is written through it.
 bool IsReadOnlyFile(const NativePath& native) {
-  return native.exists && S_ISREG(native.status.st_mode) &&
-         (native.status.st_mode & kWriteBits) == 0;
+  return native.exists && posixIsReadOnlyFile(native.status);
 }
 
 bool IsFolder(const NativePath& native) { return native.exists && S_ISDIR(native.status.st_mode); }
@@ -109,6 +105,12 @@ int OpenForWriting(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+// Told by the write bits, not by who runs the program, so that root sees what any user
+// sees. A link is none: replacing or removing it leaves what it leads to alone.
+bool posixIsReadOnlyFile(const struct stat& entry) {
+  return S_ISREG(entry.st_mode) && (entry.st_mode & kWriteBits) == 0;
+}
 
 // The type is looked at before the open, so that no FIFO or device is opened when that can
 // be told, and again on the descriptor opened without waiting, in case the entry was

@@ -62,7 +62,7 @@ BOOL posixLockInstallationFolder(const char* path) {
     const bool isDestination = i + 1 == folders.size();
     if (!Take(folders[i], isDestination ? LOCK_EX : LOCK_SH)) {
       ReleaseHeldLock();
-      posixSetLastError(kErrorLockViolation);
+      posixSetLastError(ERROR_LOCK_VIOLATION);
       return FALSE;
     }
   }

@@ -23,10 +23,8 @@ std::string commandLine;
 // leaves the installer folder to the running executable.
 constexpr const char* kStandInName = "tolvanConfigInstaller";
 
-bool HoldsBlank(const std::string& argument) {
-  return argument.find_first_of(" \t") != std::string::npos;
-}
-
+// Whether `text` holds a character at which the command-line tokenizer splits a bare
+// token (a line feed ends its scan instead, which no quoting helps).
 bool HoldsWhitespace(const std::string& text) {
   return text.find_first_of(" \t\r") != std::string::npos;
 }
@@ -118,7 +116,7 @@ const char* posixGetCommandLine() {
     const std::string& argument = arguments[i];
     commandLine += ' ';
     // An empty argument is quoted too, so that it is not lost between two blanks.
-    const bool quoted = argument.empty() || HoldsBlank(argument);
+    const bool quoted = argument.empty() || HoldsWhitespace(argument);
     if (quoted) commandLine += '"';
     commandLine += argument;
     if (quoted) commandLine += '"';

@@ -137,9 +137,7 @@ bool TargetIsReplaceable(const ReplacementFile& replacement) {
       0) {
     return true;
   }
-  const bool readOnly =
-      S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  return !S_ISDIR(status.st_mode) && !readOnly;
+  return !S_ISDIR(status.st_mode) && !posixIsReadOnlyFile(status);
 }
 
 }  // namespace

@@ -134,6 +134,9 @@ DWORD posixTranslatePath(const char* text, NativePath& native);
 std::string posixParentOf(const std::string& path);
 
 // posix_files.cpp: single files and folders.
+// Whether the entry of this lstat is a read-only file, which Windows neither replaces,
+// deletes nor writes: a regular file nobody may write. A link never is one.
+bool posixIsReadOnlyFile(const struct stat& entry);
 // The Win32 attributes of an entry from its lstat `entry`, the stat of what it leads to
 // (`entry` itself unless it is a link) and the device of the folder holding it.
 DWORD posixAttributesOf(const struct stat& entry, const struct stat& target, dev_t folderDevice);
@@ -187,7 +190,6 @@ BOOL posixFindClose(HANDLE search);
 BOOL posixCheckSystemPresent(std::string& problem);
 
 // posix_folder_lock.cpp: the lock of an installation's destination.
-constexpr DWORD kErrorLockViolation = 33;
 BOOL posixLockInstallationFolder(const char* path);
 
 // posix_system.cpp

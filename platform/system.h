@@ -113,6 +113,10 @@ struct FileIdentity {
   std::uint64_t volume;
   std::uint64_t index;
 };
+// Whether two identities are those of one file or folder.
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.index == b.index;
+}
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
 
 // The errno value of fopen for reading what is no regular file (a FIFO, socket or device),
@@ -214,7 +218,7 @@ BOOL CheckSystemPresent(std::string& problem);
 // Takes, for the rest of the process, the lock that keeps two installations from writing
 // into one folder tree at once: no other process can hold it on the folder `path`, nor on
 // a folder inside or above it. A process holds one such lock: taking it releases the one
-// held before. Returns FALSE, with the last error 33 (ERROR_LOCK_VIOLATION), when another
+// held before. Returns FALSE, with the last error ERROR_LOCK_VIOLATION, when another
 // process holds it; TRUE when it is taken, and also where none can be (the path cannot be
 // opened as a folder, or its file system keeps no locks), since nothing can be guarded.
 // - POSIX: flock on the folder itself (links followed, so that every path to it meets the

@@ -8,9 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr char32_t kDelete = 0x7F;
-constexpr char32_t kLastC1Control = 0x9F;
-
 void AppendEscape(const char* format, unsigned value, std::string& out) {
   char escape[8];
   std::snprintf(escape, sizeof escape, format, value);
@@ -29,10 +26,9 @@ std::string TerminalSafe(std::string_view text) {
       for (std::size_t k = 0; k < sequence.length; ++k) {
         AppendEscape("\\x%02x", static_cast<unsigned char>(text[at + k]), out);
       }
-    } else if (sequence.character < 0x20 || sequence.character == kDelete) {
-      AppendEscape("\\x%02x", static_cast<unsigned>(sequence.character), out);
-    } else if (sequence.character > kDelete && sequence.character <= kLastC1Control) {
-      AppendEscape("\\u%04x", static_cast<unsigned>(sequence.character), out);
+    } else if (IsControlCharacter(sequence.character)) {
+      AppendEscape(sequence.character < 0x80 ? "\\x%02x" : "\\u%04x",
+                   static_cast<unsigned>(sequence.character), out);
     } else {
       out.append(text, at, sequence.length);
     }

@@ -68,7 +68,7 @@ void AppendCharacter(std::string& out, char32_t character, std::string_view byte
       out += "\\t";
       return;
   }
-  if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+  if (IsControlCharacter(character)) {
     char escape[8];
     std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(character));
     out += escape;

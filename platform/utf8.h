@@ -1,6 +1,6 @@
 // UTF-8 taken apart one sequence at a time and put together one character at a time, for
 // the texts the program shows (the transcript, the lines it prints) and the ones it reads
-// in another encoding.
+// in another encoding; and which characters of them are controls.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +23,12 @@ Utf8Sequence Utf8SequenceAt(std::string_view text, std::size_t at);
 
 // Appends the UTF-8 form of `character` (at most U+10FFFF, no surrogate) to `out`.
 void AppendUtf8(char32_t character, std::string& out);
+
+// Whether `character` is a control character (C0, DEL or C1), which shown as it is could
+// drive the terminal that shows it.
+inline bool IsControlCharacter(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
 
 // U+FFFD, the replacement for what cannot be told as a character.
 inline constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";

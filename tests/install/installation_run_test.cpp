@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -440,52 +441,33 @@ TEST_P(FailedCopies, AreCountedAndTheFirstNamedInTheFinalBox) {
 INSTANTIATE_TEST_SUITE_P(Counts, FailedCopies, testing::ValuesIn(kFailureCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(InstallationRun, LongFailedPathsAreNamedWholeAsFarAsTheBoxHoldsThem) {
-  // Targets of 251 characters: C:\Host\rp\ and a name of 240.
-  std::vector<std::string> names;
-  for (char letter = 'a'; letter < 'f'; ++letter) names.emplace_back(240, letter);
-  const std::vector<TranscriptEvent> failures = RunWithEveryWriteFailing(names);
-  ASSERT_EQ(failures.size(), 5u);
-  const std::string text = Last("message").at("text");
-  const std::string heading = "Installation is incomplete: 5 files could not be copied.\n\n";
-  ASSERT_EQ(text.compare(0, heading.size(), heading), 0) << text;
-  std::vector<std::string> lines;
-  std::size_t start = heading.size();
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  lines.push_back(text.substr(start));
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines.back(), "...");
-  lines.pop_back();
-  EXPECT_LT(lines.size(), 5u);
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], failures[i].at("target"));
-}
-
 struct RoomCase {
   const char* name;
-  std::size_t fourthNameLength;
-  std::size_t named;
+  std::array<std::size_t, 5> nameLengths;  // of the five files of rp that fail
+  std::size_t named;                       // how many of them the final box names
 };
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const RoomCase& testCase, std::ostream* out) { *out << testCase.name; }
 
-// Four targets of 248, 248, 248 and 11 + `fourthNameLength` characters, and a fifth: with
-// the separating line feeds and the final "\n..." the first four take 1000 characters, the
-// whole room of the list, when the fourth name has 238; one more and the fourth is left out.
+// Each target is C:\Host\rp\ (11 characters) and its name. Of targets of 248, 248, 248
+// and 249 characters, with the separating line feeds and the final "\n..." the first four
+// take 1000 characters, the whole room of the list; one more and the fourth is left out.
+// Names of 251 characters are named whole as far as the room holds them.
 const RoomCase kRoomCases[] = {
-    {"exactly_the_room", 238, 4},
-    {"one_byte_more", 239, 3},
+    {"exactly_the_room", {237, 237, 237, 238, 10}, 4},
+    {"one_byte_more", {237, 237, 237, 239, 10}, 3},
+    {"long_names_all_alike", {240, 240, 240, 240, 240}, 3},
 };
 
 class FailureListRoom : public InstallationRun, public testing::WithParamInterface<RoomCase> {};
 
 TEST_P(FailureListRoom, HoldsTheNamesThatFitExactly) {
   const RoomCase& c = GetParam();
-  const std::size_t lengths[] = {237, 237, 237, c.fourthNameLength, 10};
   std::vector<std::string> names;
-  for (std::size_t i = 0; i < 5; ++i) names.emplace_back(lengths[i], static_cast<char>('a' + i));
+  for (std::size_t i = 0; i < c.nameLengths.size(); ++i) {
+    names.emplace_back(c.nameLengths[i], static_cast<char>('a' + i));
+  }
   const std::vector<TranscriptEvent> failures = RunWithEveryWriteFailing(names);
   ASSERT_EQ(failures.size(), 5u);
   std::string named;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/system.h"
-#include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/impostor_entries.h"
+#include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"
 
 namespace {

@@ -28,6 +28,7 @@ TEST(CommandLine, QuotesEachArgumentHoldingABlank) {
       {{"/opt/my tools/tci", "--silent"}, "\"/opt/my tools/tci\" --silent"},
       {{"tci", "--dir", "C:\\Program Files\\Host"}, "tci --dir \"C:\\Program Files\\Host\""},
       {{"tci", "a\tb", "", "c"}, "tci \"a\tb\" \"\" c"},
+      {{"tci", "a\rb"}, "tci \"a\rb\""},
       {{}, ""},
   };
   for (const Case& c : cases) {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/system.h"
-#include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/impostor_entries.h"
+#include "tests/fixtures/sandbox_prefix.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/answers.h"
-#include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/impostor_entries.h"
+#include "tests/fixtures/sandbox_prefix.h"
 
 // How a failing expectation shows an answer; found by gtest beside the type.
 namespace platform {
