@@ -252,7 +252,19 @@ int posixMakeFolder(const char* path) {
     errno = EEXIST;
     return -1;
   }
-  return mkdir(native.path.c_str(), 0777) == 0 ? 0 : FailForLibrary();
+  // Only in the destination tree does the folder above need to be reached link by link.
+  const std::string parent = posixParentOf(native.path);
+  if (!posixInDestinationTree(parent)) {
+    return mkdir(native.path.c_str(), 0777) == 0 ? 0 : FailForLibrary();
+  }
+  const int folder = posixOpenFolderToCreateIn(parent);
+  if (folder < 0) return FailForLibrary();
+  const std::string name = native.path.substr(native.path.rfind('/') + 1);
+  const int made = mkdirat(folder, name.c_str(), 0777);
+  const int error = errno;
+  close(folder);
+  errno = error;
+  return made == 0 ? 0 : FailForLibrary();
 }
 
 // Streams are binary: the C library of this system translates nothing.

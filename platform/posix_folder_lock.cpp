@@ -66,6 +66,7 @@ BOOL posixLockInstallationFolder(const char* path) {
       return FALSE;
     }
   }
+  posixHoldDestinationTree(native.path);
   return TRUE;
 }
 

@@ -160,8 +160,7 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
   auto* const replacement = new ReplacementFile;
   replacement->folderPath = posixParentOf(native.path);
   replacement->targetName = native.path.substr(native.path.rfind('/') + 1);
-  replacement->folder =
-      open(replacement->folderPath.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  replacement->folder = posixOpenFolderToCreateIn(replacement->folderPath);
   int fd = -1;
   if (replacement->folder >= 0) {
     const mode_t mode = ModeFrom(source);

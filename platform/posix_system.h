@@ -192,6 +192,18 @@ BOOL posixCheckSystemPresent(std::string& problem);
 // posix_folder_lock.cpp: the lock of an installation's destination.
 BOOL posixLockInstallationFolder(const char* path);
 
+// posix_destination_tree.cpp: the folder tree a run installs into.
+// Holds the folder at the native path `folder` (links followed) as that tree, in place of
+// the one held before.
+void posixHoldDestinationTree(const std::string& folder);
+// Whether the native `folder` is the held tree's folder or lies below it.
+bool posixInDestinationTree(const std::string& folder);
+// Opens the native `folder` (O_PATH) to create entries in, never through a link of its
+// own. In the held tree it is reached from the tree's own folder without following any
+// link on the way, so that a folder of the tree swapped for a link during the copy fails
+// (ELOOP). -1 with errno set on failure.
+int posixOpenFolderToCreateIn(const std::string& folder);
+
 // posix_system.cpp
 void posixRefreshSystemState();
 

@@ -223,7 +223,9 @@ BOOL CheckSystemPresent(std::string& problem);
 // opened as a folder, or its file system keeps no locks), since nothing can be guarded.
 // - POSIX: flock on the folder itself (links followed, so that every path to it meets the
 //   same lock), exclusive, and shared on every folder above it up to the root; no file is
-//   created. The locks end with the process.
+//   created. The locks end with the process. The folder taken is held open as the tree the
+//   run writes: below it, folders are made and files replaced only in folders reached
+//   from it without passing a link, even one put in place while the copy runs.
 // - Win32: its own way (a later backend).
 BOOL LockInstallationFolder(const char* path);
 

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -274,6 +275,30 @@ TEST_F(CopyTest, LinksInTheDestinationAreNeverWrittenThrough) {
   expected["rp"] = ReadTree(host)["rp"];
   EXPECT_EQ(expected["rp"].kind, Entry::kLink);
   EXPECT_EQ(ReadTree(host), expected);
+}
+
+// A destination sub-folder swapped for a link while the copy runs leads nothing out of the
+// destination: the run is held as soon as it has made its deepest folder, that folder's
+// parent is moved aside and a link to a folder elsewhere takes its name. The files still
+// to come are reported, and what the link leads to is left as it was, as the run's check
+// of the sandbox shows.
+TEST_F(CopyTest, FolderSwappedForALinkDuringTheCopyLeadsNothingOutside) {
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) box.WriteMedia("rp/deep/file" + std::to_string(i), "payload");
+  const fs::path elsewhere = box.Prefix().MakeFolder("E:\\elsewhere\\deep");
+  const fs::path movedAside = box.Native("E:\\moved");
+
+  std::unique_ptr<Child> run = box.Start(box.Silent());
+  ASSERT_TRUE(
+      run->StopWhen([&] { return fs::exists(host / "rp" / "deep"); }, std::chrono::seconds(60)));
+  fs::rename(host / "rp", movedAside);
+  fs::create_directory_symlink(elsewhere.parent_path(), host / "rp");
+  run->Resume();
+  const Outcome out = run->Finish({host, movedAside});
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  EXPECT_FALSE(out.Of("copy-failed").empty()) << out.Log();
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 // A FIFO would hold the run for ever and a device fill the destination: both are passed
