@@ -3,18 +3,14 @@
 // carries a text.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/answers.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
 
 bool HoldsLineBreakOrNul(const std::string& text) {
   return text.find('\n') != std::string::npos || text.find('\0') != std::string::npos;
@@ -28,15 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::vector<platform::Answer>> answers =
       platform::ParseAnswers(content, &error);
   if (!answers) {
-    Require(error.rfind("line ", 0) == 0 && error.find('\n') == std::string::npos);
+    FuzzCheck(error.rfind("line ", 0) == 0 && error.find('\n') == std::string::npos,
+              "an error is one line that names its line");
     return 0;
   }
-  Require(error.empty());
+  FuzzCheck(error.empty(), "answers come without an error");
   for (const platform::Answer& answer : *answers) {
-    Require(answer.where.rfind("answers file line ", 0) == 0);
-    Require(!HoldsLineBreakOrNul(answer.written));
-    Require(!answer.text ||
-            (answer.reply == platform::Reply::Ok && !HoldsLineBreakOrNul(*answer.text)));
+    FuzzCheck(answer.where.rfind("answers file line ", 0) == 0, "an answer knows its line");
+    FuzzCheck(!HoldsLineBreakOrNul(answer.written), "an answer holds no line break or NUL");
+    FuzzCheck(
+        !answer.text || (answer.reply == platform::Reply::Ok && !HoldsLineBreakOrNul(*answer.text)),
+        "only ok carries a text, of one line");
   }
   return 0;
 }

@@ -2,16 +2,12 @@
 // type a drive can have, and a text without any key leaves every drive fixed.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include "platform/posix_system.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
 
 // Removable, fixed, remote, CD-ROM or RAM disk.
 constexpr platform::UINT kFirstDriveType = platform::DRIVE_REMOVABLE;
@@ -24,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const platform::DriveTypes types = platform::posixParseDriveTypes(registry);
   const bool holdsKey = registry.find('[') != std::string_view::npos;
   for (const platform::UINT type : types) {
-    Require(type >= kFirstDriveType && type <= kLastDriveType);
-    Require(holdsKey || type == platform::DRIVE_FIXED);
+    FuzzCheck(type >= kFirstDriveType && type <= kLastDriveType, "a type is a drive type");
+    FuzzCheck(holdsKey || type == platform::DRIVE_FIXED, "without the key every drive is fixed");
   }
   return 0;
 }

@@ -3,19 +3,15 @@
 // match in section and key in any letter case.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/posix_system.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
-
-void Require(bool holds) {
-  if (!holds) std::abort();
-}
 
 bool HoldsLineBreakOrNul(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -39,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<platform::ProfileEntry> entries = platform::posixParseProfile(bytes);
   std::set<std::string> seen;
   for (const platform::ProfileEntry& entry : entries) {
-    Require(!entry.key.empty());
-    Require(!HoldsLineBreakOrNul(entry.section) && !HoldsLineBreakOrNul(entry.key) &&
-            !HoldsLineBreakOrNul(entry.value));
-    Require(IsTrimmed(entry.section) && IsTrimmed(entry.key));
-    Require(seen.insert(Folded(entry.section) + '\0' + Folded(entry.key)).second);
+    FuzzCheck(!entry.key.empty(), "every entry has a key");
+    FuzzCheck(!HoldsLineBreakOrNul(entry.section) && !HoldsLineBreakOrNul(entry.key) &&
+                  !HoldsLineBreakOrNul(entry.value),
+              "no entry holds a line break or NUL");
+    FuzzCheck(IsTrimmed(entry.section) && IsTrimmed(entry.key), "sections and keys are trimmed");
+    FuzzCheck(seen.insert(Folded(entry.section) + '\0' + Folded(entry.key)).second,
+              "no two entries match in any letter case");
   }
   return 0;
 }
