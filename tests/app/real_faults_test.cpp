@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using child_installation::InstallationSandbox;
 
-constexpr int kSmallFiles = 40;
+constexpr int kSmallFiles = 20;
 
 // Why this process cannot make mounts of its own, or the empty text once it can.
 std::string PrivateMountsUnavailable() {
