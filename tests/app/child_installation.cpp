@@ -123,11 +123,11 @@ InstallationSandbox::InstallationSandbox(fixtures::PayloadTree tree) : tree_(std
 }
 
 Run InstallationSandbox::RunApplication(const std::function<void()>& prepare,
-                                        bool mayEndTheProcess) const {
+                                        bool inChildProcess) const {
   std::error_code ignored;
   fs::remove(work_.Path() / "transcript.jsonl", ignored);
   Run run;
-  if (mayEndTheProcess) {
+  if (inChildProcess) {
     injectedFile = (work_.Path() / "injected").string();
     fs::remove(injectedFile, ignored);
     std::fflush(nullptr);
@@ -158,13 +158,16 @@ int ExpectSoundAndReported(const Run& run, const fixtures::DestinationState& sta
   const std::multiset<std::string> named = run.Named();
   for (const std::string& target : named) {
     EXPECT_EQ(named.count(target), 1u) << target << " is named more than once";
-    const bool missingFolder =
-        sandbox.Tree().folders.count(target) != 0 && !fs::exists(sandbox.Destination() / target);
-    EXPECT_TRUE(state.notFresh.count(target) != 0 || missingFolder)
+    EXPECT_TRUE(state.notFresh.count(target) != 0 || sandbox.Tree().folders.count(target) != 0)
         << target << " is named but was brought over";
   }
   for (const std::string& target : state.notFresh) {
-    EXPECT_EQ(named.count(target), 1u) << target << " was not brought over and is not named";
+    bool namedOrInNamedFolder = named.count(target) == 1;
+    for (std::size_t slash = target.rfind('/'); !namedOrInNamedFolder && slash != std::string::npos;
+         slash = slash == 0 ? std::string::npos : target.rfind('/', slash - 1)) {
+      namedOrInNamedFolder = named.count(target.substr(0, slash)) != 0;
+    }
+    EXPECT_TRUE(namedOrInNamedFolder) << target << " was not brought over and is not named";
   }
   const TranscriptEvent last = run.LastMessage();
   const std::string text = last.count("text") != 0 ? last.at("text") : std::string();

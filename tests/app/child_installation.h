@@ -2,8 +2,8 @@
 // interface answering Yes and OK, over a sandbox whose media folder E:\setup holds a
 // payload tree and whose host installation, registered, is C:\Host. A run that may end
 // the process on its own (a failed allocation ends it at once) runs in a child process,
-// so that it ends as the program ends, with its exit status; any other runs in the test's
-// own process, the exit status being the one the program would end with.
+// so that it ends as the program ends, with its exit status; others run in the test's own
+// process, the exit status being the one the program would end with.
 #pragma once
 
 #include <filesystem>
@@ -45,9 +45,9 @@ class InstallationSandbox {
   // Replaces the payload folders of the destination with the older copy.
   void WriteOlderCopy() const { fixtures::WriteOlderCopy(tree_, destination_); }
   // Runs the application after `prepare` (which arms a fault, say), in a child process
-  // when `mayEndTheProcess`, and returns how it ended.
-  Run RunApplication(const std::function<void()>& prepare = {},
-                     bool mayEndTheProcess = false) const;
+  // when `inChildProcess` (a run that may end the process, or whose `prepare` changes the
+  // process itself), and returns how it ended.
+  Run RunApplication(const std::function<void()>& prepare = {}, bool inChildProcess = false) const;
   // What the destination holds now.
   fixtures::DestinationState Read() const;
 
@@ -60,9 +60,10 @@ class InstallationSandbox {
 };
 
 // Expects a run that tore nothing, left nothing of its own and changed no file of the
-// user's, and that said what it did: exactly the targets it did not bring over named once
-// each, counted in the final box, exit status 4; or, with every target brought over, the
-// completion box and 0. Returns how many files were torn, lost or changed.
+// user's, and that said what it did: every target it did not bring over named once, itself
+// or in a folder named as not copied, nothing else named, the count in the final box and
+// exit status 4; or, with every target brought over, the completion box and 0. Returns how
+// many files were torn, lost or changed.
 int ExpectSoundAndReported(const Run& run, const fixtures::DestinationState& state,
                            const InstallationSandbox& sandbox);
 

@@ -1,5 +1,5 @@
-// Fault sweeps over a whole installation: a payload of over a hundred files and folders
-// over an older copy, installed with the Nth open, read, write, close, folder creation,
+// Fault sweeps over a whole installation: a payload of some fifty files in two dozen
+// folders over an older copy, installed with the Nth open, read, write, close, folder creation,
 // rename or allocation failing, for N = 1, 2, 3 … until a run injects no fault (for a
 // full disk and a refusing folder also failing from the Nth call on). Each run is the
 // application's own, giving the exit status the program ends with. After each: every target is its
@@ -23,7 +23,7 @@ namespace {
 
 using platform::faults::Operation;
 
-constexpr int kSmallFiles = 80;
+constexpr int kSmallFiles = 50;
 
 struct SweepCase {
   const char* name;

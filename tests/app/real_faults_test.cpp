@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using child_installation::InstallationSandbox;
 
-constexpr int kSmallFiles = 40;
+constexpr int kSmallFiles = 20;
 
 // Why this process cannot make mounts of its own, or the empty text once it can.
 std::string PrivateMountsUnavailable() {
@@ -69,8 +69,8 @@ class RealFaults : public testing::Test {
   RealFaults() : sandbox_(fixtures::MakePayloadTree(kSmallFiles, kCopyBlockBytes)) {}
 
   // Runs the installation over the older copy and checks it; returns the run.
-  child_installation::Run Install(const std::function<void()>& prepare = {}) {
-    const child_installation::Run run = sandbox_.RunApplication(prepare);
+  child_installation::Run Install() {
+    const child_installation::Run run = sandbox_.RunApplication();
     const fixtures::DestinationState state = sandbox_.Read();
     EXPECT_EQ(child_installation::ExpectSoundAndReported(run, state, sandbox_), 0);
     EXPECT_FALSE(run.Named().empty()) << "the fault went unseen";

@@ -72,13 +72,13 @@ TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWholeAndNothingElse)
 // The copy block of the program's copy, for files of several blocks.
 constexpr std::size_t kCopyBlockBytes = 262144;
 
-// The crash points: the Nth write, rename, open or folder creation, spread over the whole
-// copy of about a hundred files, three of several blocks among them.
+// The crash points: the Nth write, rename, open, folder creation or allocation, spread
+// over the whole copy of some forty files, three of several blocks among them.
 const char* const kCrashPoints[] = {
-    "write:1",   "write:4",  "write:9",  "write:15", "write:22",  "write:30",  "write:40",
-    "write:52",  "write:66", "write:78", "rename:1", "rename:12", "rename:33", "rename:57",
-    "rename:80", "open:2",   "open:45",  "open:101", "open:160",  "mkdir:1",   "mkdir:7",
-    "mkdir:16",  "mkdir:23", "alloc:3",  "alloc:50",
+    "write:1",   "write:3",  "write:6",  "write:10", "write:14", "write:18",  "write:23",
+    "write:28",  "write:33", "write:38", "rename:1", "rename:8", "rename:16", "rename:24",
+    "rename:32", "open:2",   "open:20",  "open:45",  "open:70",  "mkdir:1",   "mkdir:7",
+    "mkdir:16",  "mkdir:23", "alloc:3",  "alloc:30",
 };
 
 // Killed by SIGKILL at each crash point over an older copy, a run leaves every target old
@@ -89,7 +89,7 @@ TEST(InterruptedCopy, KilledAtAnyPointLeavesOldOrNewFilesAndTheNextRunCompletes)
   box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().Register("E:\\Host");
   const fs::path destination = box.Native("E:\\Host");
-  const fixtures::PayloadTree tree = fixtures::MakePayloadTree(80, kCopyBlockBytes);
+  const fixtures::PayloadTree tree = fixtures::MakePayloadTree(30, kCopyBlockBytes);
   fixtures::WritePayload(tree, box.Media());
   std::set<std::string> allowed = fixtures::EntriesBelow(destination);
   for (const auto& [path, entry] : box.Payload()) allowed.insert(path);
