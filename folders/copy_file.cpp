@@ -75,11 +75,13 @@ std::string ReplaceWithCopy(std::FILE* source, const char* target) {
 }  // namespace
 
 int CopyOneFile(const char* source, const char* target) {
-  if (IsSameFile(source, target)) {
+  const platform::DWORD targetAttributes = platform::GetFileAttributesA(target);
+  // Only a target that is there can be the source itself; a new one, the most common, is
+  // not looked up twice more.
+  if (targetAttributes != platform::INVALID_FILE_ATTRIBUTES && IsSameFile(source, target)) {
     RecordCopyFailure(source, target, kSameFileFailure);
     return 0;
   }
-  const platform::DWORD targetAttributes = platform::GetFileAttributesA(target);
   if (IsFolderEntry(targetAttributes)) {
     RecordCopyFailure(source, target, kFolderAtTargetFailure);
     return 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "folders/entry_kind.h"
 #include "platform/system.h"
 #include "support/path.h"
 
@@ -10,10 +11,6 @@ namespace {
 // The cursor: the open search (or none) and the name most recently handed out.
 platform::HANDLE openSearch = platform::INVALID_HANDLE_VALUE;
 Path nameBuffer = "";
-
-bool IsFolder(const platform::WIN32_FIND_DATAA& entry) {
-  return (entry.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 static_assert(sizeof nameBuffer == sizeof platform::WIN32_FIND_DATAA::cFileName,
               "every entry name fits in the name buffer");
@@ -40,7 +37,7 @@ const char* NextEntry(const char* pattern, int mode) {
       return nameBuffer;
     }
     KeepName(entry);
-  } while (IsFolder(entry) != wantFolders);
+  } while (IsFolderEntry(entry.dwFileAttributes) != wantFolders);
   return nameBuffer;
 }
 

@@ -1,5 +1,6 @@
 #include "folders/path_tests.h"
 
+#include "folders/entry_kind.h"
 #include "platform/system.h"
 
 namespace {
@@ -19,8 +20,4 @@ int FileExists(const char* path) {
   return FirstEntryAttributes(path) != platform::INVALID_FILE_ATTRIBUTES ? 1 : 0;
 }
 
-int FolderExists(const char* path) {
-  const platform::DWORD attributes = FirstEntryAttributes(path);
-  if (attributes == platform::INVALID_FILE_ATTRIBUTES) return 0;
-  return (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0 ? 1 : 0;
-}
+int FolderExists(const char* path) { return IsFolderEntry(FirstEntryAttributes(path)) ? 1 : 0; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "folders/entry_kind.h"
 #include "platform/system.h"
 #include "support/path.h"
 
@@ -15,8 +16,8 @@ bool PatternFits(const char* folder) {
 }
 
 bool IsRealChildFolder(const platform::WIN32_FIND_DATAA& entry) {
-  if ((entry.dwFileAttributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-  if ((entry.dwFileAttributes & platform::FILE_ATTRIBUTE_REPARSE_POINT) != 0) return false;
+  const platform::DWORD attributes = entry.dwFileAttributes;
+  if (!IsFolderEntry(attributes) || IsLinkedFolderEntry(attributes)) return false;
   return std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0;
 }
 

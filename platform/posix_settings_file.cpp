@@ -42,13 +42,12 @@ SettingsFileRead RefusalOf(const struct stat& status) {
   return SettingsFileRead::Read;
 }
 
-}  // namespace
-
-// The file is judged by its status before it is opened, so that the refusal can say why;
-// the open takes regular files only, whatever took the file's place meanwhile, and the
-// size is judged again on what was opened. The read stops one byte past the bound, so that a file
-// that grows meanwhile is refused rather than read without end.
-SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::string* content) {
+// ReadSettingsFile of the native `path`. The file is judged by its status before it is
+// opened, so that the refusal can say why; the open takes regular files only, whatever
+// took the file's place meanwhile, and the size is judged again on what was opened. The
+// read stops one byte past the bound, so that a file that grows meanwhile is refused
+// rather than read without end.
+SettingsFileRead ReadNativeSettingsFile(const std::string& path, std::string* content) {
   struct stat named {};
   if (stat(path.c_str(), &named) != 0) return SettingsFileRead::Failed;
   if (const SettingsFileRead refusal = RefusalOf(named); refusal != SettingsFileRead::Read) {
@@ -81,18 +80,20 @@ SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::strin
   return SettingsFileRead::Read;
 }
 
+}  // namespace
+
 SettingsFileRead posixReadSettingsFile(const char* path, std::string* content) {
   NativePath native;
   if (const DWORD error = posixTranslatePath(path, native); error != ERROR_SUCCESS) {
     errno = posixErrnoOfError(error);
     return SettingsFileRead::Failed;
   }
-  return posixReadNativeSettingsFile(native.path, content);
+  return ReadNativeSettingsFile(native.path, content);
 }
 
 std::string posixSettingsFileOrNothing(const std::string& path, const char* what) {
   std::string content;
-  const SettingsFileRead result = posixReadNativeSettingsFile(path, &content);
+  const SettingsFileRead result = ReadNativeSettingsFile(path, &content);
   if (result == SettingsFileRead::Read) return content;
   if (result != SettingsFileRead::Failed) {
     PrintNotice(std::string(what) + " " + path + " " + SettingsFileRefusal(result) +

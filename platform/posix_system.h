@@ -158,9 +158,7 @@ int posixOpenRegularForReading(const std::string& path, int flags);
 void posixMarkStreamFailed(std::FILE* stream);
 
 // posix_settings_file.cpp: the files settings come from, read as system.h's
-// ReadSettingsFile says: from a native path taken as it stands, or from a Windows or
-// native path translated first.
-SettingsFileRead posixReadNativeSettingsFile(const std::string& path, std::string* content);
+// ReadSettingsFile says, from a Windows or native path.
 SettingsFileRead posixReadSettingsFile(const char* path, std::string* content);
 // The content of the settings file at the native `path`, or the empty text when it is
 // missing or is not read; a file that is there and is not read is said so on stderr, with

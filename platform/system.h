@@ -159,10 +159,10 @@ std::string SettingsFileRefusal(SettingsFileRead result);
 
 // A file that replaces a target whole: its content is written through a stream, and it
 // takes the target's place only when committed; until then, and whenever it fails, the
-// target stays as it was and the replacement leaves no file of its own. While it bears a
-// name, that is one of the backend's choosing in the target's folder, beginning with
-// kReplacementNamePrefix, that no entry had: the file is created under it exclusively, so
-// nothing that stands in the folder is ever replaced or removed but the target itself. A
+// target stays as it was and the replacement leaves no file of its own. Whenever it bears a
+// name, the backend chose it: a name in the target's folder that begins with
+// kReplacementNamePrefix and that no entry had, taken by creating the file exclusively,
+// so that nothing standing in the folder but the target is ever replaced or removed. A
 // target that is a link is replaced by the file, never written through. The backends
 // differ in that naming:
 // - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given its name at the commit
