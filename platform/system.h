@@ -164,9 +164,10 @@ std::string SettingsFileRefusal(SettingsFileRead result);
 // - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given its name at the commit
 //   and at once renamed over the target: only between those two calls does it bear a name,
 //   so a process killed at any other time leaves nothing behind. On a file system without
-//   unnamed files it is named from its creation on, and the name is removed should the
-//   process be ended by SIGINT, SIGTERM or SIGHUP (interrupt.h). Every step works in the
-//   folder opened once, which is not entered through a link of its own.
+//   unnamed files, or without /proc mounted to name one by (a chroot), it is named from its
+//   creation on, and the name is removed should the process be ended by SIGINT, SIGTERM or
+//   SIGHUP (interrupt.h). Every step works in the folder opened once, which is not entered
+//   through a link of its own.
 // - Win32: named from its creation on, removed on a console control event, and moved
 //   over the target with MoveFileExA(MOVEFILE_REPLACE_EXISTING) at the commit.
 // One replacement file at a time is covered by that removal.
