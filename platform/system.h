@@ -226,6 +226,14 @@ BOOL CheckSystemPresent(std::string& problem);
 // - Win32: its own way (a later backend).
 BOOL LockInstallationFolder(const char* path);
 
+// Takes the installer folder `path` as the tree the copy reads for the rest of the process:
+// below it, folders are listed and files read only through folders reached from it without
+// passing a link, even one put in place while the copy runs. Where the folder cannot be
+// held, what lies below it fails to be read as the folder failed.
+// - POSIX: the folder held open, in place of the one held before.
+// - Win32: its own way (a later backend).
+void HoldSourceTree(const char* path);
+
 // Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
 // so that the next call reads it anew. Tests call it after building a sandbox.
 void RefreshSystemState();
