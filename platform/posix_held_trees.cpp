@@ -39,8 +39,12 @@ void Hold(HeldTree& tree, const std::string& folder) {
 // What `folder` names below the held `tree`, or nothing when it does not lie below it. A
 // path that steps back with ".." is not taken to lie below it.
 std::optional<std::string_view> RestBelow(const HeldTree& tree, std::string_view folder) {
-  if (tree.path.empty() || folder.substr(0, tree.path.size()) != tree.path) return std::nullopt;
-  std::string_view rest = folder.substr(tree.path.size());
+  if (tree.path.empty()) return std::nullopt;
+  // Without its trailing separators, so that a tree at "/" holds "/rp" too.
+  const std::string_view base =
+      std::string_view(tree.path).substr(0, tree.path.find_last_not_of('/') + 1);
+  if (folder.substr(0, base.size()) != base) return std::nullopt;
+  std::string_view rest = folder.substr(base.size());
   if (!rest.empty() && rest.front() != '/') return std::nullopt;
   for (std::size_t at = 0; at < rest.size();) {
     const std::size_t end = std::min(rest.find('/', at), rest.size());
