@@ -45,8 +45,11 @@ int FormatSearchPattern(Path& pattern, const char* folder) {
   return FormatPath(pattern, "%s/*.*", folder);
 }
 
+// A forward slash first is kept: it begins a native path (on Linux), which a backslash
+// would make a path from the current drive's root; on Windows both mean that root.
 void TurnSlashesIntoBackslashes(char* path) {
-  std::replace(path, path + std::strlen(path), '/', '\\');
+  char* const from = path[0] == '/' ? path + 1 : path;
+  std::replace(from, from + std::strlen(from), '/', '\\');
 }
 
 // The paths of one entry of the source folder and of its copy in the target folder.

@@ -228,6 +228,7 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
   platform::EnableWindow(platform::GetDlgItem(platform::GetParent(statusLine), kCancelButton),
                          platform::FALSE);
   SetStatusTextFormat(promptLine, L"Copying files now.");
+  platform::HoldSourceTree(installerFolder);
   for (const std::string& name : payload) {
     CopyPayloadFolder(statusLine, installerFolder, destination, name);
   }

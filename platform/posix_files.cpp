@@ -116,8 +116,10 @@ bool posixIsReadOnlyFile(const struct stat& entry) {
 // be told, and again on the descriptor opened without waiting, in case the entry was
 // swapped in between.
 int posixOpenRegularForReading(const std::string& path, int flags) {
+  const SourcePath source(path);
+  if (source.folder() == -1) return FailForLibrary();
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return FailForLibrary();
+  if (fstatat(source.folder(), source.name(), &status, 0) != 0) return FailForLibrary();
   if (S_ISDIR(status.st_mode)) {
     errno = EACCES;
     return -1;
@@ -126,7 +128,7 @@ int posixOpenRegularForReading(const std::string& path, int flags) {
     errno = kNotRegularFileErrno;
     return -1;
   }
-  const int fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = openat(source.folder(), source.name(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return FailForLibrary();
   int error = 0;
   if (fstat(fd, &status) != 0) {

@@ -1,8 +1,8 @@
-// POSIX backend: replacement files. Unnamed (O_TMPFILE) where the file system has them, so
-// that a killed process leaves nothing; named from their creation on elsewhere, with the
-// interrupt service removing the name should the process be interrupted. Every step works
-// in the target's folder, opened once; a name is taken only where none stood, and removed
-// only while it is still the file's own.
+// POSIX backend: replacement files. Unnamed (O_TMPFILE) where the file system has them and
+// /proc can name them, so that a killed process leaves nothing; named from their creation
+// on elsewhere, with the interrupt service removing the name should the process be
+// interrupted. Every step works in the target's folder, opened once; a name is taken only
+// where none stood, and removed only while it is still the file's own.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -96,11 +96,20 @@ int OpenNamed(ReplacementFile& replacement, mode_t mode) {
   return -1;
 }
 
+// The path by which /proc names the process's open descriptor `fd`, which is how an
+// unnamed file is given a name.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 // Opens an unnamed file in the folder, or a named one where the file system has no unnamed
-// files; a descriptor, or -1 with errno set.
+// files or no /proc is mounted to name one by (a chroot); a descriptor, or -1 with errno
+// set.
 int OpenUnnamedOrNamed(ReplacementFile& replacement, mode_t mode) {
   const int fd = openat(replacement.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return LacksUnnamedFiles(errno) ? OpenNamed(replacement, mode) : -1;
+  if (access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+    close(fd);
+    return OpenNamed(replacement, mode);
+  }
   replacement.linkable = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (replacement.linkable < 0) {
     const int error = errno;
@@ -114,12 +123,11 @@ int OpenUnnamedOrNamed(ReplacementFile& replacement, mode_t mode) {
 // Gives the closed unnamed file a name no entry of the folder has. The process has it
 // open, so /proc names it; false with the last error set.
 bool LinkUnnamed(ReplacementFile& replacement) {
-  char descriptorPath[32];
-  std::snprintf(descriptorPath, sizeof descriptorPath, "/proc/self/fd/%d", replacement.linkable);
+  const std::string descriptorPath = DescriptorPath(replacement.linkable);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     std::string name = CandidateName();
-    if (linkat(AT_FDCWD, descriptorPath, replacement.folder, name.c_str(), AT_SYMLINK_FOLLOW) ==
-        0) {
+    if (linkat(AT_FDCWD, descriptorPath.c_str(), replacement.folder, name.c_str(),
+               AT_SYMLINK_FOLLOW) == 0) {
       TakeName(replacement, std::move(name));
       return true;
     }

@@ -5,6 +5,7 @@
 // ".." first, then by name compared in any letter case, then byte by byte.
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,11 +86,15 @@ bool AttributesIn(int folder, dev_t folderDevice, const char* name, DWORD& attri
 // root lists no "." and "..", as on Windows.
 bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view pattern,
                 std::vector<FoundEntry>& entries) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.path.c_str()), closedir);
-  if (!listing) {
-    posixSetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(errno));
+  const int opened = posixOpenFolderToList(folder.path);
+  DIR* const stream = opened >= 0 ? fdopendir(opened) : nullptr;
+  if (stream == nullptr) {
+    const int error = errno;
+    if (opened >= 0) close(opened);
+    posixSetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(error));
     return false;
   }
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(stream, closedir);
   const int descriptor = dirfd(listing.get());
   // The lstat already tells the device, unless the folder was reached through a link.
   struct stat status = folder.status;

@@ -67,6 +67,7 @@ const SystemBackend& BuildSystemBackend() {
     table.releaseReplacementFile = posixReleaseReplacementFile;
     table.checkSystemPresent = posixCheckSystemPresent;
     table.lockInstallationFolder = posixLockInstallationFolder;
+    table.holdSourceTree = posixHoldSourceTree;
     table.refreshSystemState = posixRefreshSystemState;
     // A crash test kills the built program at an exact point: TCI_KILL_AT=write:12.
     if (const char* crashPoint = std::getenv("TCI_KILL_AT")) {

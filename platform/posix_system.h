@@ -2,6 +2,7 @@
 // and what the backend's files share. Only posix_*.cpp include it.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -190,17 +191,42 @@ BOOL posixCheckSystemPresent(std::string& problem);
 // posix_folder_lock.cpp: the lock of an installation's destination.
 BOOL posixLockInstallationFolder(const char* path);
 
-// posix_destination_tree.cpp: the folder tree a run installs into.
-// Holds the folder at the native path `folder` (links followed) as that tree, in place of
-// the one held before.
+// posix_held_trees.cpp: the folder trees a run copies from and installs into.
+// Holds the folder `path` as the tree the copy reads, and the folder at the native path
+// `folder` as the tree it writes, each with its links followed and in place of the one
+// held before. Where the folder cannot be opened, what lies below it fails as it did.
+void posixHoldSourceTree(const char* path);
 void posixHoldDestinationTree(const std::string& folder);
-// Whether the native `folder` is the held tree's folder or lies below it.
+// Whether the native `folder` is the destination tree's folder or lies below it.
 bool posixInDestinationTree(const std::string& folder);
 // Opens the native `folder` (O_PATH) to create entries in, never through a link of its
-// own. In the held tree it is reached from the tree's own folder without following any
-// link on the way, so that a folder of the tree swapped for a link during the copy fails
-// (ELOOP). -1 with errno set on failure.
+// own. In the destination tree it is reached from the tree's own folder without following
+// any link on the way, so that a folder of the tree swapped for a link during the copy
+// fails (ELOOP). -1 with errno set on failure.
 int posixOpenFolderToCreateIn(const std::string& folder);
+// Opens the native `folder` to list it (links followed), in the source tree reached from
+// the tree's folder without following any link on the way (ELOOP where one is met). -1
+// with errno set on failure.
+int posixOpenFolderToList(const std::string& folder);
+// How a native path is reached to read it: in the source tree, from its folder reached
+// without following any link on the way (the entry itself may be a link to a file, which
+// is read as the file); elsewhere as the path says.
+class SourcePath {
+ public:
+  explicit SourcePath(const std::string& path);
+  ~SourcePath();
+  SourcePath(const SourcePath&) = delete;
+  SourcePath& operator=(const SourcePath&) = delete;
+
+  // The folder to pass to the *at calls with name(): a descriptor, AT_FDCWD for a path
+  // outside the source tree, or -1 with errno set when its folder cannot be reached.
+  int folder() const { return folder_; }
+  const char* name() const { return name_.c_str(); }
+
+ private:
+  int folder_ = AT_FDCWD;
+  std::string name_;
+};
 
 // posix_system.cpp
 void posixRefreshSystemState();

@@ -128,6 +128,8 @@ BOOL CheckSystemPresent(std::string& problem) { return Backend().checkSystemPres
 
 BOOL LockInstallationFolder(const char* path) { return Backend().lockInstallationFolder(path); }
 
+void HoldSourceTree(const char* path) { Backend().holdSourceTree(path); }
+
 DWORD GetFileAttributesA(const char* path) { return Backend().getFileAttributes(path); }
 
 BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {

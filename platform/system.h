@@ -168,9 +168,10 @@ std::string SettingsFileRefusal(SettingsFileRead result);
 // - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given its name at the commit
 //   and at once renamed over the target: only between those two calls does it bear a name,
 //   so a process killed at any other time leaves nothing behind. On a file system without
-//   unnamed files it is named from its creation on, and the name is removed should the
-//   process be ended by SIGINT, SIGTERM or SIGHUP (interrupt.h). Every step works in the
-//   folder opened once, which is not entered through a link of its own.
+//   unnamed files, or without /proc mounted to name one by (a chroot), it is named from its
+//   creation on, and the name is removed should the process be ended by SIGINT, SIGTERM or
+//   SIGHUP (interrupt.h). Every step works in the folder opened once, which is not entered
+//   through a link of its own.
 // - Win32: named from its creation on, removed on a console control event, and moved
 //   over the target with MoveFileExA(MOVEFILE_REPLACE_EXISTING) at the commit.
 // One replacement file at a time is covered by that removal.
@@ -228,6 +229,14 @@ BOOL CheckSystemPresent(std::string& problem);
 //   from it without passing a link, even one put in place while the copy runs.
 // - Win32: its own way (a later backend).
 BOOL LockInstallationFolder(const char* path);
+
+// Takes the installer folder `path` as the tree the copy reads for the rest of the process:
+// below it, folders are listed and files read only through folders reached from it without
+// passing a link, even one put in place while the copy runs. Where the folder cannot be
+// held, what lies below it fails to be read as the folder failed.
+// - POSIX: the folder held open, in place of the one held before.
+// - Win32: its own way (a later backend).
+void HoldSourceTree(const char* path);
 
 // Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
 // so that the next call reads it anew. Tests call it after building a sandbox.

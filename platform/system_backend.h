@@ -76,6 +76,7 @@ struct SystemBackend {
 
   BOOL (*checkSystemPresent)(std::string& problem);
   BOOL (*lockInstallationFolder)(const char* path);
+  void (*holdSourceTree)(const char* path);
 
   void (*refreshSystemState)();
 };

@@ -5,7 +5,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -381,6 +384,35 @@ TEST_P(Replacement, MissingFolderIsTold) {
     EXPECT_EQ(CreateReplacementFile(target, nullptr), nullptr);
     EXPECT_EQ(errno, ENOENT);
   }
+  EXPECT_EQ(Listed(), Names{"target.txt"});
+}
+
+// A chroot or a fresh container may have no /proc mounted: the target is replaced all the
+// same. The case runs in a child of its own mount namespace, from which /proc is taken.
+TEST_P(Replacement, WithoutProcTheTargetIsStillReplaced) {
+  WriteOld();
+  constexpr int kCannotTakeProc = 77;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        umount2("/proc", MNT_DETACH) != 0) {
+      _exit(kCannotTakeProc);
+    }
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+    const bool replaced = replacement != nullptr && WriteContent(replacement, "new") &&
+                          CommitReplacementFile(replacement) == CommitResult::Committed;
+    _exit(replaced ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == kCannotTakeProc) {
+    GTEST_SKIP() << "no mount namespace of its own can be made here (it takes root)";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "new");
   EXPECT_EQ(Listed(), Names{"target.txt"});
 }
 

@@ -301,6 +301,37 @@ TEST_F(CopyTest, FolderSwappedForALinkDuringTheCopyLeadsNothingOutside) {
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
+// The same on the payload's side: a payload sub-folder swapped for a link to a folder of
+// secrets while the copy runs brings nothing of them. The run is held once it has made the
+// target of the folder; the files still to come from it, and the folder below, are
+// reported.
+TEST_F(CopyTest, PayloadFolderSwappedForALinkDuringTheCopyBringsNothingOfIt) {
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) box.WriteMedia("rp/deep/file" + std::to_string(i), "payload");
+  box.WriteMedia("rp/deep/deeper/inner.txt", "payload");
+  const fs::path secrets = box.Prefix().Root() / "secrets";
+  fs::create_directories(secrets / "deeper");
+  std::ofstream(secrets / "shadow") << "root:the secret";
+  std::ofstream(secrets / "deeper" / "shadow") << "root:the secret";
+  // Larger than the harness hashes, so that only the program could open it.
+  fs::resize_file(secrets / "shadow", 32u << 20);
+  const FileOpenWatch watch(secrets);
+  const fs::path movedAside = box.Prefix().Root() / "moved";
+
+  std::unique_ptr<Child> run = box.Start(box.Silent());
+  ASSERT_TRUE(
+      run->StopWhen([&] { return fs::exists(host / "rp" / "deep"); }, std::chrono::seconds(60)));
+  fs::rename(box.Media() / "rp" / "deep", movedAside);
+  fs::create_directory_symlink(secrets, box.Media() / "rp" / "deep");
+  run->Resume();
+  const Outcome out = run->Finish({host, box.Media() / "rp", movedAside});
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  EXPECT_FALSE(fs::exists(host / "rp" / "deep" / "shadow"));
+  EXPECT_FALSE(fs::exists(host / "rp" / "deep" / "deeper" / "shadow"));
+  EXPECT_TRUE(watch.FilesOpened().empty()) << testing::PrintToString(watch.FilesOpened());
+}
+
 // A FIFO would hold the run for ever and a device fill the destination: both are passed
 // over and reported, and the unattended run ends with the exit code of missing files.
 TEST_F(CopyTest, SpecialFilesInThePayloadAreReportedNeverRead) {

@@ -89,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsignedCase{"FreshSystemForced", "", "C:\\kelvo", true}),
     CaseName());
 
+// A Linux user may type a native path: the copy's own paths below it stay native, though
+// the current folder lies on no drive, so that every file lands.
+TEST(Silent, DirAsANativePathIsInstalledInto) {
+  Sandbox box;
+  if (box.UnderLauncher()) GTEST_SKIP() << "native paths are the Linux build's";
+  const fs::path host = box.Prefix().MakeInstallation("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent({"--dir", host.string()}), {host});
+
+  ExpectInstalled(out);
+  EXPECT_EQ(ReadTree(host), Merged({{"tolvanConfiguration.dll", FileEntry("host")},
+                                    {"lib", FolderEntry()},
+                                    {"resource", FolderEntry()}},
+                                   box.Payload()));
+}
+
 TEST(Silent, DirOntoAFileIsRefusedUntilTheRunEnds) {
   Sandbox box;
   box.Prefix().WriteFile("E:\\occupied.txt", "a file\n");
