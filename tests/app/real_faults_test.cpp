@@ -4,6 +4,7 @@
 // program runs it; each must tear no file, leave nothing of its own, and say what it did
 // not copy in the transcript, the final box and its exit status. Mounts need root and are
 // made in a mount namespace of the test's own, which takes them along when it ends.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -29,6 +30,8 @@ namespace fs = std::filesystem;
 using child_installation::InstallationSandbox;
 
 constexpr int kSmallFiles = 20;
+// The user an installer started by an ordinary user runs as, where root can list everything.
+constexpr uid_t kNobody = 65534;
 
 // Why this process cannot make mounts of its own, or the empty text once it can.
 std::string PrivateMountsUnavailable() {
@@ -68,9 +71,11 @@ class RealFaults : public testing::Test {
  protected:
   RealFaults() : sandbox_(fixtures::MakePayloadTree(kSmallFiles, kCopyBlockBytes)) {}
 
-  // Runs the installation over the older copy and checks it; returns the run.
-  child_installation::Run Install() {
-    const child_installation::Run run = sandbox_.RunApplication();
+  // Runs the installation over the older copy, `prepare` first, and checks it; returns the
+  // run.
+  child_installation::Run Install(const std::function<void()>& prepare = {},
+                                  bool inChildProcess = false) {
+    const child_installation::Run run = sandbox_.RunApplication(prepare, inChildProcess);
     const fixtures::DestinationState state = sandbox_.Read();
     EXPECT_EQ(child_installation::ExpectSoundAndReported(run, state, sandbox_), 0);
     EXPECT_FALSE(run.Named().empty()) << "the fault went unseen";
@@ -107,6 +112,34 @@ TEST_F(RealFaults, AReadOnlyDestination) {
 
   Install();
   EXPECT_EQ(sandbox_.Read().fresh, 0);
+}
+
+// As root every folder can be listed, so the run gives up root first, as an installer
+// started by an ordinary user would run.
+TEST_F(RealFaults, APayloadFolderThatCannotBeListed) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving the folders to another user needs root";
+  const fs::path root = sandbox_.Prefix().Root();
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  for (const fs::path& writable : {sandbox_.Destination(), sandbox_.WorkFolder()}) {
+    ASSERT_EQ(chown(writable.c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(writable)) {
+      ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+    }
+  }
+  sandbox_.WriteOlderCopy();
+  for (const auto& entry : fs::recursive_directory_iterator(sandbox_.Destination())) {
+    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
+  }
+  const fs::path hidden = sandbox_.Prefix().Native("E:\\setup\\rp\\a\\b");
+  fs::permissions(hidden, fs::perms::none);
+
+  Install(
+      [] {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(101);
+      },
+      true);
+  fs::permissions(hidden, fs::perms::owner_all);
 }
 
 // The file to take away while the run is under way.
