@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace scenario {
 
