@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/posix_system.h"
+#include "support/letter_case.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -20,12 +21,6 @@ bool HoldsLineBreakOrNul(std::string_view text) {
 bool IsTrimmed(std::string_view text) {
   return text.empty() ||
          (text.front() != ' ' && text.front() != '\t' && text.back() != ' ' && text.back() != '\t');
-}
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = platform::posixFoldCase(c);
-  return folded;
 }
 
 }  // namespace
@@ -40,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   !HoldsLineBreakOrNul(entry.value),
               "no entry holds a line break or NUL");
     FuzzCheck(IsTrimmed(entry.section) && IsTrimmed(entry.key), "sections and keys are trimmed");
-    FuzzCheck(seen.insert(Folded(entry.section) + '\0' + Folded(entry.key)).second,
+    FuzzCheck(seen.insert(LowerAsciiLetters(std::string(entry.section)) + '\0' +
+                          LowerAsciiLetters(std::string(entry.key)))
+                  .second,
               "no two entries match in any letter case");
   }
   return 0;

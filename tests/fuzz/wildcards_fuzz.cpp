@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/posix_system.h"
+#include "support/letter_case.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -20,12 +21,6 @@ bool HoldsNoStrayContinuation(std::string_view text) {
     if (continuation && (i == 0 || static_cast<unsigned char>(text[i - 1]) < 0x80)) return false;
   }
   return true;
-}
-
-std::string Folded(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = platform::posixFoldCase(c);
-  return folded;
 }
 
 }  // namespace
@@ -44,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCheck(!HoldsNoStrayContinuation(name) || posixMatchesWildcards(name, name),
             "a name matches itself");
   const bool matches = posixMatchesWildcards(pattern, name);
-  FuzzCheck(posixMatchesWildcards(Folded(pattern), name) == matches &&
-                posixMatchesWildcards(pattern, Folded(name)) == matches,
+  FuzzCheck(posixMatchesWildcards(LowerAsciiLetters(std::string(pattern)), name) == matches &&
+                posixMatchesWildcards(pattern, LowerAsciiLetters(std::string(name))) == matches,
             "letter case does not change a match");
   FuzzCheck(!matches || posixMatchesPattern(pattern, name), "a wildcard match is a pattern match");
   FuzzCheck(!matches || (posixMatchesWildcards("*" + std::string(pattern), name) &&
