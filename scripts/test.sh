@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once plain, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and checks the formatting; then runs each fuzz target briefly.
+# UndefinedBehaviorSanitizer, and checks the formatting; runs each fuzz target briefly too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,10 +12,11 @@ if [ -n "$files" ]; then
   clang-format --dry-run --Werror $files
 fi
 
+# Each fuzz target briefly first, so that the test runner's summary closes the run.
+bash scripts/fuzz.sh 10
+
 for preset in linux-debug linux-sanitize; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset"
 done
-
-bash scripts/fuzz.sh 10
