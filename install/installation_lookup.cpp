@@ -78,8 +78,8 @@ int LookUpInstallations(Path& candidate) {
     if ((drives & (1u << i)) == 0) continue;
     Path root;
     FormatPath(root, "%c:", 'A' + i);
-    // Wine's usual Z: is the whole native file system: other users' prefixes, and this
-    // prefix's own drives once more.
+    // A drive that maps the whole file system holds other users' installations, and the
+    // other drives once more: searching it would count one installation twice.
     if (platform::DriveMapsFileSystemRoot(root)) continue;
     found += ScanDriveForInstallations(root, candidate);
   }
