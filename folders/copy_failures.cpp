@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/transcript.h"
+#include "platform/common/transcript.h"
 
 namespace {
 

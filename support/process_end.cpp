@@ -1,6 +1,6 @@
 #include "support/process_end.h"
 
-#include "platform/interface_backend.h"
+#include "platform/common/interface_backend.h"
 #include "platform/process.h"
 
 void EndProcess(ExitStatus status) {

@@ -14,13 +14,13 @@
 #include "folders/copy_failures.h"
 #include "install/destination_choice.h"
 #include "install/status_line.h"
-#include "platform/answers.h"
-#include "platform/faults.h"
-#include "platform/interface_backend.h"
+#include "platform/common/answers.h"
+#include "platform/common/faults.h"
+#include "platform/common/interface_backend.h"
+#include "platform/common/transcript.h"
 #include "platform/process.h"
-#include "platform/scripted_interface.h"
+#include "platform/scripted/scripted_interface.h"
 #include "platform/system.h"
-#include "platform/transcript.h"
 
 namespace child_installation {
 namespace fs = std::filesystem;

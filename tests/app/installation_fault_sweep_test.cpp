@@ -14,7 +14,7 @@
 #include <string>
 
 #include "folders/copy_file.h"
-#include "platform/faults.h"
+#include "platform/common/faults.h"
 #include "platform/system.h"
 #include "tests/app/child_installation.h"
 #include "tests/fixtures/payload_tree.h"

@@ -15,10 +15,10 @@
 #include "app/installer_app.h"
 #include "folders/copy_failures.h"
 #include "install/destination_choice.h"
-#include "platform/faults.h"
-#include "platform/interface_backend.h"
+#include "platform/common/faults.h"
+#include "platform/common/interface_backend.h"
+#include "platform/common/window.h"
 #include "platform/system.h"
-#include "platform/window.h"
 #include "res/resource.h"
 #include "tests/fixtures/sandbox_prefix.h"
 

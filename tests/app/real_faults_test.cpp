@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "folders/copy_file.h"
-#include "platform/faults.h"
+#include "platform/common/faults.h"
 #include "tests/app/child_installation.h"
 #include "tests/fixtures/payload_tree.h"
 

@@ -11,7 +11,7 @@
 
 #include "folders/copy_failures.h"
 #include "folders/copy_tree.h"
-#include "platform/faults.h"
+#include "platform/common/faults.h"
 #include "tests/folders/copy_fixture.h"
 
 namespace {

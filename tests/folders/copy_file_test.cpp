@@ -8,7 +8,7 @@
 #include <string>
 
 #include "folders/copy_failures.h"
-#include "platform/faults.h"
+#include "platform/common/faults.h"
 #include "tests/folders/copy_fixture.h"
 #include "tests/folders/long_paths.h"
 

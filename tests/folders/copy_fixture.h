@@ -14,10 +14,10 @@
 
 #include "folders/copy_failures.h"
 #include "folders/copy_file.h"
-#include "platform/faults.h"
+#include "platform/common/faults.h"
+#include "platform/common/transcript.h"
+#include "platform/common/window.h"
 #include "platform/system.h"
-#include "platform/transcript.h"
-#include "platform/window.h"
 #include "res/resource.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
+#include "platform/common/answers.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix_system.h"
+#include "platform/posix/posix_system.h"
 #include "support/letter_case.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/qt_interface.h"
+#include "platform/qt/qt_interface.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 

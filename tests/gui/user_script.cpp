@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/qt_static_text.h"
+#include "platform/qt/qt_static_text.h"
 #include "res/dialog_templates.h"
 
 namespace gui {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt_dialog.h"
+#include "platform/qt/qt_dialog.h"
 
 namespace gui {
 

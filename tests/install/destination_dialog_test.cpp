@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/interface_backend.h"
-#include "platform/window.h"
+#include "platform/common/interface_backend.h"
+#include "platform/common/window.h"
 #include "res/resource.h"
 #include "tests/fixtures/sandbox_prefix.h"
 

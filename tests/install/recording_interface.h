@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface_backend.h"
-#include "platform/window.h"
+#include "platform/common/interface_backend.h"
+#include "platform/common/window.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/faults.h"
+#include "platform/common/faults.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/faults.h"
+#include "platform/common/faults.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"

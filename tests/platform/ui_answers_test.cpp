@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
+#include "platform/common/answers.h"
 #include "tests/fixtures/impostor_entries.h"
 #include "tests/fixtures/sandbox_prefix.h"
 

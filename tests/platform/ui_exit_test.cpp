@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/common/transcript.h"
 #include "platform/process.h"
-#include "platform/transcript.h"
 #include "tests/fixtures/sandbox_prefix.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/interface_backend.h"
+#include "platform/common/window.h"
 #include "platform/framework.h"
-#include "platform/interface_backend.h"
 #include "platform/ui.h"
-#include "platform/window.h"
 #include "res/resource.h"
 #include "tests/platform/ui_test_support.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/answers.h"
+#include "platform/common/answers.h"
+#include "platform/common/interface_backend.h"
 #include "platform/framework.h"
-#include "platform/interface_backend.h"
-#include "platform/scripted_interface.h"
+#include "platform/scripted/scripted_interface.h"
 #include "platform/ui.h"
 #include "res/resource.h"
 #include "tests/platform/ui_test_support.h"

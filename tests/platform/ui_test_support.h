@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/answers.h"
-#include "platform/interface_backend.h"
-#include "platform/scripted_interface.h"
-#include "platform/transcript.h"
+#include "platform/common/answers.h"
+#include "platform/common/interface_backend.h"
+#include "platform/common/transcript.h"
+#include "platform/scripted/scripted_interface.h"
 #include "tests/fixtures/sandbox_prefix.h"
 
 namespace ui_testing {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/transcript.h"
+#include "platform/common/transcript.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/ui_test_support.h"
 

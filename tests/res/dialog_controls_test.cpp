@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/window.h"
 #include "platform/framework.h"
-#include "platform/scripted_interface.h"
+#include "platform/scripted/scripted_interface.h"
 #include "platform/ui.h"
-#include "platform/window.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"
 #include "tests/platform/ui_test_support.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/faults.h"
+#include "platform/common/faults.h"
 #include "recording_interface.h"
 #include "support/wide_text.h"
 

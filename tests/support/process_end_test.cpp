@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/interface_backend.h"
-#include "platform/transcript.h"
+#include "platform/common/interface_backend.h"
+#include "platform/common/transcript.h"
 #include "recording_interface.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"

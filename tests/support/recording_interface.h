@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/interface_backend.h"
+#include "platform/common/interface_backend.h"
 
 namespace support_tests {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/faults.h"
-#include "platform/window.h"
+#include "platform/common/faults.h"
+#include "platform/common/window.h"
 #include "res/resource.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/faults.h"
-#include "platform/interface_backend.h"
+#include "platform/common/faults.h"
+#include "platform/common/interface_backend.h"
+#include "platform/common/transcript.h"
 #include "platform/system.h"
-#include "platform/transcript.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 

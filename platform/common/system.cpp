@@ -1,0 +1,272 @@
+// The system services as the core calls them: the fault seam first, then the backend of
+// the build. Nothing here depends on the operating system.
+#include "platform/system.h"
+
+#include <cerrno>
+
+#include "platform/common/faults.h"
+#include "platform/common/system_backend.h"
+
+namespace platform {
+namespace {
+
+const SystemBackend& Backend() { return BuildSystemBackend(); }
+
+using faults::Operation;
+
+PassedOverHandler passedOverHandler = nullptr;
+
+BusyHook busyHook = nullptr;
+
+void TellBusy() {
+  if (busyHook != nullptr) busyHook();
+}
+
+}  // namespace
+
+BusyHook SetBusyHook(BusyHook hook) {
+  const BusyHook replaced = busyHook;
+  busyHook = hook;
+  return replaced;
+}
+
+PassedOverHandler SetPassedOverHandler(PassedOverHandler handler) {
+  const PassedOverHandler replaced = passedOverHandler;
+  passedOverHandler = handler;
+  return replaced;
+}
+
+const char* PassedOverReasonText(PassedOverReason reason) {
+  switch (reason) {
+    case PassedOverReason::Backslash:
+      return "the name holds a backslash, which Windows reads as a separator";
+    case PassedOverReason::Wildcard:
+      return "the name holds a wildcard (* or ?), which Windows reads as a pattern";
+    case PassedOverReason::Ending:
+      return "the name ends in a dot or a blank, which Windows drops";
+  }
+  return "";
+}
+
+void NotifyPassedOver(const char* name, DWORD attributes, PassedOverReason reason) {
+  if (passedOverHandler != nullptr) passedOverHandler(name, attributes, reason);
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+  TellBusy();
+  return Backend().findFirstFile(pattern, data);
+}
+
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
+  return Backend().findNextFile(search, data);
+}
+
+BOOL FindClose(HANDLE search) { return Backend().findClose(search); }
+
+DWORD GetLogicalDrives() { return Backend().getLogicalDrives(); }
+
+UINT GetDriveTypeA(const char* root) { return Backend().getDriveType(root); }
+
+BOOL DriveMapsFileSystemRoot(const char* root) { return Backend().driveMapsFileSystemRoot(root); }
+
+DWORD GetProfileStringA(const char* section, const char* key, const char* fallback, char* out,
+                        DWORD size) {
+  return Backend().getProfileString(section, key, fallback, out, size);
+}
+
+UINT GetWindowsDirectoryA(char* out, UINT size) { return Backend().getWindowsDirectory(out, size); }
+
+const char* GetCommandLineA() { return Backend().getCommandLine(); }
+
+DWORD GetModuleFileNameA(void* module, char* out, DWORD size) {
+  return Backend().getModuleFileName(module, out, size);
+}
+
+DWORD GetCurrentProcessId() { return Backend().getCurrentProcessId(); }
+
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
+  if (!Backend().getVersion(info)) return FALSE;
+  const int platformId = faults::PlatformIdOverride();
+  if (platformId >= 0) info->dwPlatformId = static_cast<DWORD>(platformId);
+  return TRUE;
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
+                        int outBytes, const char* fallbackChar, BOOL* usedFallback) {
+  return Backend().wideCharToMultiByte(codePage, flags, wide, chars, out, outBytes, fallbackChar,
+                                       usedFallback);
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
+                        int outChars) {
+  return Backend().multiByteToWideChar(codePage, flags, text, bytes, out, outChars);
+}
+
+std::string SystemTextToUtf8(const std::string& text) { return Backend().systemTextToUtf8(text); }
+
+std::string Utf8ToSystemText(const std::string& text) { return Backend().utf8ToSystemText(text); }
+
+void InitialiseCommandLine(int argc, char** argv) { Backend().initialiseCommandLine(argc, argv); }
+
+HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
+  if (const int error = faults::Check(Operation::Allocate)) {
+    SetLastError(static_cast<DWORD>(error));
+    return nullptr;
+  }
+  return Backend().globalAlloc(flags, bytes);
+}
+
+std::size_t GlobalSize(HGLOBAL block) { return Backend().globalSize(block); }
+
+HGLOBAL GlobalFree(HGLOBAL block) { return Backend().globalFree(block); }
+
+DWORD GetLastError() { return Backend().getLastError(); }
+
+void SetLastError(DWORD error) { Backend().setLastError(error); }
+
+BOOL CheckSystemPresent(std::string& problem) { return Backend().checkSystemPresent(problem); }
+
+BOOL LockInstallationFolder(const char* path) { return Backend().lockInstallationFolder(path); }
+
+void HoldSourceTree(const char* path) { Backend().holdSourceTree(path); }
+
+DWORD GetFileAttributesA(const char* path) { return Backend().getFileAttributes(path); }
+
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
+  if (const int error = faults::Check(Operation::Rename)) {
+    SetLastError(static_cast<DWORD>(error));
+    return FALSE;
+  }
+  return Backend().moveFile(from, to, flags);
+}
+
+BOOL DeleteFileA(const char* path) { return Backend().deleteFile(path); }
+
+BOOL GetFileIdentityA(const char* path, FileIdentity* identity) {
+  return Backend().getFileIdentity(path, identity);
+}
+
+int _access(const char* path, int mode) { return Backend().access(path, mode); }
+
+int _mkdir(const char* path) {
+  if (const int error = faults::Check(Operation::FolderCreate)) {
+    errno = error;
+    return -1;
+  }
+  return Backend().makeFolder(path);
+}
+
+std::FILE* fopen(const char* path, const char* mode) {
+  if (const int error = faults::Check(Operation::FileOpen)) {
+    errno = error;
+    return nullptr;
+  }
+  return Backend().openFile(path, mode);
+}
+
+// The streams are the C library's on every system; only opening needs the backend's paths.
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  TellBusy();
+  if (const int error = faults::Check(Operation::Read)) {
+    Backend().markStreamFailed(stream);
+    errno = error;
+    return 0;
+  }
+  return std::fread(buffer, size, count, stream);
+}
+
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  TellBusy();
+  if (const int error = faults::Check(Operation::Write)) {
+    Backend().markStreamFailed(stream);
+    errno = error;
+    return 0;
+  }
+  return std::fwrite(buffer, size, count, stream);
+}
+
+int fclose(std::FILE* stream) {
+  if (const int error = faults::Check(Operation::Close)) {
+    // The stream is released all the same, so that a test of a failed close leaks nothing.
+    std::fclose(stream);
+    errno = error;
+    return EOF;
+  }
+  return std::fclose(stream);
+}
+
+SettingsFileRead ReadSettingsFile(const char* path, std::string* content) {
+  for (const Operation operation : {Operation::FileOpen, Operation::Read}) {
+    if (const int error = faults::Check(operation)) {
+      errno = error;
+      return SettingsFileRead::Failed;
+    }
+  }
+  return Backend().readSettingsFile(path, content);
+}
+
+std::string SettingsFileRefusal(SettingsFileRead result) {
+  switch (result) {
+    case SettingsFileRead::Folder:
+      return "is a folder";
+    case SettingsFileRead::SpecialFile:
+      return "is not a regular file (a FIFO, socket or device)";
+    case SettingsFileRead::TooLarge:
+      return "is larger than " + std::to_string(kSettingsFileLimit >> 20) + " MiB";
+    case SettingsFileRead::Read:
+    case SettingsFileRead::Failed:
+      break;
+  }
+  return "";
+}
+
+namespace {
+
+bool namedReplacementsForced = false;
+
+}  // namespace
+
+ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source) {
+  if (const int error = faults::Check(Operation::FileOpen)) {
+    errno = error;
+    return nullptr;
+  }
+  return Backend().createReplacementFile(target, source, namedReplacementsForced);
+}
+
+std::FILE* ReplacementStream(ReplacementFile* replacement) {
+  return Backend().replacementStream(replacement);
+}
+
+// A close with a fault injected is made all the same, as fclose does, so that what
+// follows a failed close is the backend's own cleanup. The release keeps the errno and the
+// last error that tell the caller why.
+CommitResult CommitReplacementFile(ReplacementFile* replacement) {
+  CommitResult result = CommitResult::Committed;
+  const int closeFault = faults::Check(Operation::Close);
+  if (!Backend().closeReplacementStream(replacement) || closeFault != 0) {
+    if (closeFault != 0) errno = closeFault;
+    result = CommitResult::CloseFailed;
+  } else if (const int renameFault = faults::Check(Operation::Rename)) {
+    SetLastError(static_cast<DWORD>(renameFault));
+    result = CommitResult::RenameFailed;
+  } else if (!Backend().replaceTarget(replacement)) {
+    result = CommitResult::RenameFailed;
+  }
+  const int error = errno;
+  const DWORD lastError = GetLastError();
+  Backend().releaseReplacementFile(replacement);
+  errno = error;
+  SetLastError(lastError);
+  return result;
+}
+
+void AbandonReplacementFile(ReplacementFile* replacement) {
+  Backend().releaseReplacementFile(replacement);
+}
+
+void ForceNamedReplacementFiles(BOOL force) { namedReplacementsForced = force != FALSE; }
+
+void RefreshSystemState() { Backend().refreshSystemState(); }
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+// The transcript file: one JSON object a line, each written and flushed as its event
+// happens, so that a run that ends abruptly still leaves everything before its end.
+#include "platform/common/transcript.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/common/terminal_text.h"
+#include "platform/common/utf8.h"
+#include "platform/system.h"
+
+namespace platform::transcript {
+namespace {
+
+std::FILE* logFile = nullptr;
+// A log that cannot be written is said so once, not once a line.
+bool writeFailureReported = false;
+
+// A line under construction: the event's name first, then its fields in order.
+class Line {
+ public:
+  explicit Line(const char* event) : text_("{\"event\":" + Quote(event)) {}
+
+  Line& Text(const char* name, const std::string& value) {
+    text_ += ",\"" + std::string(name) + "\":" + Quote(value);
+    return *this;
+  }
+
+  Line& Number(const char* name, long long value) {
+    text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    return *this;
+  }
+
+  void Write() {
+    if (logFile == nullptr) return;
+    text_ += "}\n";
+    const bool written = std::fputs(text_.c_str(), logFile) >= 0 && std::fflush(logFile) == 0;
+    if (!written && !writeFailureReported) {
+      writeFailureReported = true;
+      PrintNotice(std::string("cannot write the log: ") + std::strerror(errno));
+    }
+  }
+
+ private:
+  std::string text_;
+};
+
+// The JSON form of one well-formed character, `bytes` its UTF-8 form. DEL and the C1
+// controls, which JSON lets stand, are escaped too, so that a transcript shown on a
+// terminal cannot drive it; the decoded text is the same.
+void AppendCharacter(std::string& out, char32_t character, std::string_view bytes) {
+  switch (character) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+  }
+  if (IsControlCharacter(character)) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(character));
+    out += escape;
+  } else {
+    out += bytes;
+  }
+}
+
+}  // namespace
+
+bool Open(const std::string& path) {
+  // Through the platform, so that a Windows path names the same file as it does for the core.
+  std::FILE* file = platform::fopen(path.c_str(), "ab");
+  if (file == nullptr) return false;
+  Close();
+  logFile = file;
+  writeFailureReported = false;
+  return true;
+}
+
+void Close() {
+  if (logFile == nullptr) return;
+  platform::fclose(logFile);
+  logFile = nullptr;
+}
+
+void Prompt(const std::string& text) { Line("prompt").Text("text", text).Write(); }
+
+void Status(const std::string& text) { Line("status").Text("text", text).Write(); }
+
+void Message(const std::string& caption, const std::string& text, UINT style,
+             const std::string& answer) {
+  Line("message")
+      .Text("caption", caption)
+      .Text("text", text)
+      .Number("style", style)
+      .Text("answer", answer)
+      .Write();
+}
+
+void Dialog(const DialogEnd& end) {
+  Line line("dialog");
+  line.Text("name", end.name).Text("answer", end.answer);
+  if (end.destination) {
+    line.Text("label", end.label).Text("proposed", end.proposed);
+    if (end.hasAccepted) line.Text("accepted", end.accepted);
+  }
+  line.Write();
+}
+
+void CopyFailed(const char* source, const char* target, const std::string& error) {
+  Line("copy-failed")
+      .Text("source", source == nullptr ? std::string() : SystemTextToUtf8(source))
+      .Text("target", target == nullptr ? std::string() : SystemTextToUtf8(target))
+      .Text("error", error)
+      .Write();
+}
+
+void Exit(int code) { Line("exit").Number("code", code).Write(); }
+
+std::string Quote(const std::string& text) {
+  std::string out = "\"";
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Utf8Sequence sequence = Utf8SequenceAt(text, at);
+    if (sequence.valid) {
+      AppendCharacter(out, sequence.character, std::string_view(text).substr(at, sequence.length));
+    } else {
+      out += kReplacementCharacter;
+    }
+    at += sequence.length;
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace platform::transcript

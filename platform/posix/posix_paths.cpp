@@ -1,0 +1,259 @@
+// POSIX backend: Windows paths taken apart and found on the native file system, with
+// names compared in any letter case where the exact one does not exist, as Wine does.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "platform/posix/posix_system.h"
+
+namespace platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Only a name with a letter can exist in another letter case.
+bool HoldsLetter(std::string_view name) {
+  for (const char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80 && std::isalpha(u)) return true;
+  }
+  return false;
+}
+
+// A component as Windows reads it, after "." and "..": the last one loses every trailing
+// dot and blank, any other one its last dot; a name of dots only is never made into "."
+// or "..", and a pattern keeps its dots, which take part in the matching.
+std::string_view WindowsName(std::string_view component, bool last) {
+  if (posixHoldsWildcard(component)) return component;
+  if (last) return component.substr(0, component.find_last_not_of(". ") + 1);
+  if (component.back() == '.' && component.find_first_not_of('.') != component.npos) {
+    return component.substr(0, component.size() - 1);
+  }
+  return component;
+}
+
+// Splits `text` at both separators, empty components dropped. With `windowsRules`, "." is
+// dropped, ".." takes the previous component away, never going above the start, and
+// trailing dots and blanks go as Windows drops them; a last component that is nothing
+// else leaves the path ending in a separator.
+void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path) {
+  path.endsInSeparator = !text.empty() && IsSeparator(text.back());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    std::string_view component = text.substr(at, end - at);
+    at = end + 1;
+    if (component.empty()) continue;
+    if (windowsRules && component == ".") continue;
+    if (windowsRules && component == "..") {
+      if (!path.components.empty()) path.components.pop_back();
+      continue;
+    }
+    if (windowsRules) {
+      component = WindowsName(component, end == text.size());
+      if (component.empty()) {
+        path.endsInSeparator = true;
+        continue;
+      }
+    }
+    path.components.push_back(component);
+  }
+}
+
+// The drive holding the current folder; -1 when none does or it cannot be told.
+int CurrentDrive() {
+  std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
+  return current ? posixDriveHolding(current.get()) : -1;
+}
+
+std::string Joined(const std::string& folder, std::string_view name) {
+  std::string joined = folder;
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+// Looks for the name in `folder` that equals `name` in any letter case; of several, the
+// first in byte order, so that the answer does not depend on the order of the listing.
+// False when the folder cannot be listed.
+bool ListInAnyCase(const std::string& folder, std::string_view name,
+                   std::optional<std::string>& match) {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  if (!listing) return false;
+  match.reset();
+  while (const dirent* entry = readdir(listing.get())) {
+    if (posixSameTextInAnyCase(entry->d_name, name) && (!match || *match > entry->d_name)) {
+      match = entry->d_name;
+    }
+  }
+  return true;
+}
+
+enum class Lookup { Found, Absent, Undecided };
+
+// After the exact lstat of `component` in `folder` failed with `error`, looks for it in
+// another letter case, setting `candidate` and `status` when found. Undecided when that
+// cannot tell: the error was not a missing entry, the name has no letter to fold, or the
+// folder cannot be listed.
+Lookup FindInAnyCase(const std::string& folder, std::string_view component, int error,
+                     std::string& candidate, struct stat& status) {
+  std::optional<std::string> match;
+  if (error != ENOENT || !HoldsLetter(component) || !ListInAnyCase(folder, component, match)) {
+    return Lookup::Undecided;
+  }
+  if (!match) return Lookup::Absent;
+  candidate = Joined(folder, *match);
+  return lstat(candidate.c_str(), &status) == 0 ? Lookup::Found : Lookup::Absent;
+}
+
+// Why the component at `index` of `count` could not be found, from lstat's errno.
+DWORD MissingError(int error, std::size_t index, std::size_t count) {
+  if (error == ENOENT) return index + 1 == count ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+  return posixErrorOfErrno(error);
+}
+
+void Found(std::string path, NativePath& native) {
+  native.path = std::move(path);
+  native.exists = true;
+  native.missing = ERROR_SUCCESS;
+}
+
+void Missing(std::string path, DWORD error, NativePath& native) {
+  native.path = std::move(path);
+  native.exists = false;
+  native.missing = error;
+}
+
+std::string Composed(const WindowsPath& path, std::size_t count) {
+  std::string composed = path.root;
+  for (std::size_t index = 0; index < count; ++index) {
+    composed = Joined(composed, path.components[index]);
+  }
+  return composed.empty() ? "." : composed;
+}
+
+// Resolves every component one after the other, from the root.
+void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native) {
+  std::string folder = path.root.empty() ? "." : path.root;
+  for (std::size_t index = 0; index < count; ++index) {
+    std::string candidate = Joined(folder, path.components[index]);
+    if (lstat(candidate.c_str(), &native.status) != 0) {
+      const int error = errno;
+      const std::string_view component = path.components[index];
+      if (FindInAnyCase(folder, component, error, candidate, native.status) != Lookup::Found) {
+        for (std::size_t rest = index + 1; rest < count; ++rest) {
+          candidate = Joined(candidate, path.components[rest]);
+        }
+        Missing(std::move(candidate), MissingError(error, index, count), native);
+        return;
+      }
+    }
+    folder = std::move(candidate);
+  }
+  Found(std::move(folder), native);
+}
+
+}  // namespace
+
+bool posixHoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+
+std::optional<PassedOverReason> posixUnnameableReason(std::string_view name) {
+  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
+  if (posixHoldsWildcard(name)) return PassedOverReason::Wildcard;
+  if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) {
+    return PassedOverReason::Ending;
+  }
+  return std::nullopt;
+}
+
+char posixFoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool posixSameTextInAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (posixFoldCase(a[i]) != posixFoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+DWORD posixParsePath(const char* text, WindowsPath& path) {
+  path = WindowsPath{};
+  if (text == nullptr) text = "";
+  const std::size_t length = strnlen(text, MAX_PATH);
+  if (length >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  const std::string_view whole(text, length);
+  const auto letter = static_cast<unsigned char>(whole.empty() ? '\0' : whole[0]);
+  if (whole.size() >= 2 && whole[1] == ':' && letter < 0x80 && std::isalpha(letter)) {
+    const std::string* folder = posixDriveFolder(std::tolower(letter) - 'a');
+    if (folder == nullptr) return ERROR_PATH_NOT_FOUND;
+    path.root = *folder;
+    path.onDrive = true;
+    SplitComponents(whole.substr(2), true, path);
+    return ERROR_SUCCESS;
+  }
+  // As on Windows, a backslash first is the root of the current drive; two separators
+  // first would name a network share, which no drive here is.
+  if (!whole.empty() && whole[0] == '\\') {
+    const int drive = whole.size() > 1 && IsSeparator(whole[1]) ? -1 : CurrentDrive();
+    if (drive < 0) return ERROR_PATH_NOT_FOUND;
+    path.root = *posixDriveFolder(drive);
+    path.onDrive = true;
+    SplitComponents(whole, true, path);
+    return ERROR_SUCCESS;
+  }
+  // A native path is taken as the system would take it: its ".." follows links.
+  if (!whole.empty() && whole[0] == '/') path.root = "/";
+  SplitComponents(whole, false, path);
+  return ERROR_SUCCESS;
+}
+
+void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
+  std::string exact = Composed(path, count);
+  // Most paths exist as written: one lstat decides.
+  if (lstat(exact.c_str(), &native.status) == 0) {
+    Found(std::move(exact), native);
+    return;
+  }
+  // Most often only the last component is missing (a walk asks for names that are not
+  // there): when its folder exists as written, one listing of it decides.
+  if (count > 0) {
+    const int error = errno;
+    std::string candidate;
+    switch (FindInAnyCase(posixParentOf(exact), path.components[count - 1], error, candidate,
+                          native.status)) {
+      case Lookup::Found:
+        Found(std::move(candidate), native);
+        return;
+      case Lookup::Absent:
+        Missing(std::move(exact), ERROR_FILE_NOT_FOUND, native);
+        return;
+      case Lookup::Undecided:
+        break;
+    }
+  }
+  ResolveEach(path, count, native);
+}
+
+DWORD posixTranslatePath(const char* text, NativePath& native) {
+  WindowsPath path;
+  const DWORD error = posixParsePath(text, path);
+  if (error != ERROR_SUCCESS) return error;
+  posixResolve(path, path.components.size(), native);
+  return ERROR_SUCCESS;
+}
+
+std::string posixParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// POSIX backend: the table that binds each system operation to its posix* function, the
+// refresh that forgets what the backend has read, and the crash point a test may set.
+#include "platform/posix/posix_system.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/common/faults.h"
+#include "platform/common/system_backend.h"
+
+namespace platform {
+namespace {
+
+// SIGKILL, which no handler sees: the end of a process that crashes or is killed.
+void KillSelf() {
+  kill(getpid(), SIGKILL);
+  for (;;) pause();
+}
+
+}  // namespace
+
+void posixRefreshSystemState() {
+  posixForgetPrefixAndDrives();
+  posixForgetProfile();
+}
+
+const SystemBackend& BuildSystemBackend() {
+  static const SystemBackend backend = [] {
+    SystemBackend table{};
+    table.findFirstFile = posixFindFirstFile;
+    table.findNextFile = posixFindNextFile;
+    table.findClose = posixFindClose;
+    table.getLogicalDrives = posixGetLogicalDrives;
+    table.getDriveType = posixGetDriveType;
+    table.driveMapsFileSystemRoot = posixDriveMapsFileSystemRoot;
+    table.getProfileString = posixGetProfileString;
+    table.getWindowsDirectory = posixGetWindowsDirectory;
+    table.initialiseCommandLine = posixInitialiseCommandLine;
+    table.getCommandLine = posixGetCommandLine;
+    table.getModuleFileName = posixGetModuleFileName;
+    table.getCurrentProcessId = posixGetCurrentProcessId;
+    table.getVersion = posixGetVersion;
+    table.wideCharToMultiByte = posixWideCharToMultiByte;
+    table.multiByteToWideChar = posixMultiByteToWideChar;
+    table.systemTextToUtf8 = posixSystemTextToUtf8;
+    table.utf8ToSystemText = posixUtf8ToSystemText;
+    table.globalAlloc = posixGlobalAlloc;
+    table.globalSize = posixGlobalSize;
+    table.globalFree = posixGlobalFree;
+    table.getLastError = posixGetLastError;
+    table.setLastError = posixSetLastError;
+    table.getFileAttributes = posixGetFileAttributes;
+    table.moveFile = posixMoveFile;
+    table.deleteFile = posixDeleteFile;
+    table.getFileIdentity = posixGetFileIdentity;
+    table.access = posixAccess;
+    table.makeFolder = posixMakeFolder;
+    table.openFile = posixOpenFile;
+    table.readSettingsFile = posixReadSettingsFile;
+    table.markStreamFailed = posixMarkStreamFailed;
+    table.createReplacementFile = posixCreateReplacementFile;
+    table.replacementStream = posixReplacementStream;
+    table.closeReplacementStream = posixCloseReplacementStream;
+    table.replaceTarget = posixReplaceTarget;
+    table.releaseReplacementFile = posixReleaseReplacementFile;
+    table.checkSystemPresent = posixCheckSystemPresent;
+    table.lockInstallationFolder = posixLockInstallationFolder;
+    table.holdSourceTree = posixHoldSourceTree;
+    table.refreshSystemState = posixRefreshSystemState;
+    // A crash test kills the built program at an exact point: TCI_KILL_AT=write:12.
+    if (const char* crashPoint = std::getenv("TCI_KILL_AT")) {
+      faults::ArmActionFromText(crashPoint, KillSelf);
+    }
+    return table;
+  }();
+  return backend;
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+// POSIX backend: text conversions. The system code page is UTF-8 here, and wchar_t holds
+// UTF-32, so CP_ACP and CP_UTF8 are the same conversion, done by iconv.
+#include <iconv.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/common/utf8.h"
+#include "platform/posix/posix_system.h"
+
+namespace platform {
+namespace {
+
+static_assert(sizeof(wchar_t) == 4, "wchar_t holds UTF-32 on this system");
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr const char* kWideEncoding = "UTF-32LE";
+#else
+constexpr const char* kWideEncoding = "UTF-32BE";
+#endif
+constexpr const char* kNarrowEncoding = "UTF-8";
+
+// Converts `bytes` bytes of `in` into `out`; false when the input is not valid text
+// (a surrogate, a value beyond U+10FFFF, a malformed or cut UTF-8 sequence).
+bool Convert(const char* toEncoding, const char* fromEncoding, const char* in, std::size_t bytes,
+             std::string& out) {
+  iconv_t converter = iconv_open(toEncoding, fromEncoding);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  // One UTF-8 byte becomes at most four UTF-32 bytes, and no UTF-32 character needs more
+  // than its own four bytes in UTF-8, so a single call always has room.
+  out.assign(bytes * 4, '\0');
+  char* input = const_cast<char*>(in);
+  std::size_t inputLeft = bytes;
+  char* output = out.data();
+  std::size_t outputLeft = out.size();
+  const bool converted =
+      iconv(converter, &input, &inputLeft, &output, &outputLeft) != static_cast<std::size_t>(-1) &&
+      inputLeft == 0;
+  iconv_close(converter);
+  out.resize(out.size() - outputLeft);
+  return converted;
+}
+
+bool KnownCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_UTF8; }
+
+// Copies a converted text into the caller's buffer with the Win32 contract: a zero-sized
+// buffer asks for the size needed; a buffer too small gets nothing.
+int Deliver(const std::string& converted, std::size_t unit, void* out, int outUnits) {
+  const std::size_t units = converted.size() / unit;
+  if (units > static_cast<std::size_t>(INT_MAX)) {
+    posixSetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (outUnits == 0) return static_cast<int>(units);
+  if (units > static_cast<std::size_t>(outUnits)) {
+    posixSetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(out, converted.data(), converted.size());
+  return static_cast<int>(units);
+}
+
+}  // namespace
+
+int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
+                             int outBytes, const char* fallbackChar, BOOL* usedFallback) {
+  (void)flags;
+  // Win32 refuses a default character for UTF-8, which can represent every character.
+  const bool fallbackGiven = fallbackChar != nullptr || usedFallback != nullptr;
+  if (!KnownCodePage(codePage) || wide == nullptr || chars == 0 || chars < -1 || outBytes < 0 ||
+      (outBytes > 0 && out == nullptr) || (codePage == CP_UTF8 && fallbackGiven)) {
+    posixSetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  const std::size_t count = chars == -1 ? std::wcslen(wide) + 1 : static_cast<std::size_t>(chars);
+  std::string converted;
+  if (!Convert(kNarrowEncoding, kWideEncoding, reinterpret_cast<const char*>(wide),
+               count * sizeof(wchar_t), converted)) {
+    posixSetLastError(kErrorNoUnicodeTranslation);
+    return 0;
+  }
+  if (usedFallback != nullptr) *usedFallback = FALSE;
+  return Deliver(converted, 1, out, outBytes);
+}
+
+int posixMultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
+                             int outChars) {
+  (void)flags;
+  if (!KnownCodePage(codePage) || text == nullptr || bytes == 0 || bytes < -1 || outChars < 0 ||
+      (outChars > 0 && out == nullptr)) {
+    posixSetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  const std::size_t count = bytes == -1 ? std::strlen(text) + 1 : static_cast<std::size_t>(bytes);
+  std::string converted;
+  if (!Convert(kWideEncoding, kNarrowEncoding, text, count, converted)) {
+    posixSetLastError(kErrorNoUnicodeTranslation);
+    return 0;
+  }
+  return Deliver(converted, sizeof(wchar_t), out, outChars);
+}
+
+std::string posixUtf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  const auto unitAt = [&](std::size_t at) -> char32_t {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (first << 8) | second : (second << 8) | first;
+  };
+  const auto isHigh = [](char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+  const auto isLow = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+  std::string text;
+  std::size_t at = 0;
+  while (at + 1 < bytes.size()) {
+    const char32_t unit = unitAt(at);
+    at += 2;
+    if (isHigh(unit) && at + 1 < bytes.size() && isLow(unitAt(at))) {
+      AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (unitAt(at) - 0xDC00), text);
+      at += 2;
+    } else if (isHigh(unit) || isLow(unit)) {
+      text += kReplacementCharacter;
+    } else {
+      AppendUtf8(unit, text);
+    }
+  }
+  return text;
+}
+
+std::string posixSystemTextToUtf8(const std::string& text) { return text; }
+
+std::string posixUtf8ToSystemText(const std::string& text) { return text; }
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// Only the time-bounded processing of events for the Qt backend.
+#include "platform/qt/qt_event_pump.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+namespace platform::qt {
+namespace {
+
+// Often enough for the status line to follow the work, rarely enough to cost it nothing.
+constexpr qint64 kPumpIntervalMs = 50;
+
+QElapsedTimer sinceLastPump;
+bool pumping = false;
+
+}  // namespace
+
+void PumpEvents() {
+  if (pumping || (sinceLastPump.isValid() && sinceLastPump.elapsed() < kPumpIntervalMs)) return;
+  pumping = true;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  pumping = false;
+  sinceLastPump.start();
+}
+
+bool Pumping() { return pumping; }
+
+}  // namespace platform::qt

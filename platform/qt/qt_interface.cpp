@@ -1,0 +1,105 @@
+// Only the Qt interface backend: Qt's application object, the dialogs and message boxes
+// it shows, and the rendering hooks.
+#include "platform/qt/qt_interface.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/common/window.h"
+#include "platform/framework.h"
+#include "platform/qt/qt_dialog.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_message_box.h"
+#include "res/dialog_templates.h"
+
+namespace platform {
+namespace {
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// Qt's application object for the rest of the process. It is never destroyed: the
+// process may end from inside a dialog, with Qt's widgets still alive on the stack.
+void MakeApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  static int argc = 1;
+  static char name[] = "tolvanConfigInstaller";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+}  // namespace
+
+bool WindowSystemAvailable() {
+  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
+QtInterface::QtInterface() {
+  MakeApplication();
+  // Between two dialogs no window may be showing; that is no reason to end the program.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  replacedHook_ = SetBusyHook(&qt::PumpEvents);
+}
+
+QtInterface::~QtInterface() {
+  SetBusyHook(replacedHook_);
+  if (waitCursorShown_) QGuiApplication::restoreOverrideCursor();
+}
+
+Outcome QtInterface::ShowMessage(const std::string& text, const std::string& caption, UINT style) {
+  return {qt::ShowMessageBox(text, caption, style), true};
+}
+
+Outcome QtInterface::RunModal(CDialog& dialog) {
+  const resources::DialogTemplate* layout = resources::FindDialog(dialog.TemplateId());
+  if (layout == nullptr) {
+    std::fprintf(stderr, "tolvanConfigInstaller: no dialog template %u\n", dialog.TemplateId());
+    dialog.EndDialog(IDCANCEL);
+    return {IDCANCEL, false};
+  }
+  const HWND window = dialog.GetSafeHwnd();
+  qt::TemplateDialog shown(*layout, dialog, ShownDialog(window->owner));
+  shown_[window] = &shown;
+  dialog.InitialiseForBackend();
+  shown.ShowIcons();
+  shown.FocusFirstTabStop();
+  if (!dialog.HasEnded()) shown.RunUntilFinished();
+  shown_.erase(window);
+  return {dialog.Result(), true};
+}
+
+void QtInterface::WindowTextChanged(HWND window) {
+  if (qt::TemplateDialog* shown = ShownDialog(window)) shown->ShowText(window);
+  qt::PumpEvents();
+}
+
+void QtInterface::WindowEnabledChanged(HWND window) {
+  if (qt::TemplateDialog* shown = ShownDialog(window)) shown->ShowEnabled(window);
+}
+
+void QtInterface::CursorChanged(HCURSOR cursor) {
+  const bool wait = cursor != nullptr && cursor->shape == CursorShape::Wait;
+  if (wait && !waitCursorShown_) {
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else if (!wait && waitCursorShown_) {
+    QGuiApplication::restoreOverrideCursor();
+  }
+  waitCursorShown_ = wait;
+}
+
+void QtInterface::DialogEnded(CDialog& dialog) {
+  if (qt::TemplateDialog* shown = ShownDialog(dialog.GetSafeHwnd())) shown->Finish();
+}
+
+qt::TemplateDialog* QtInterface::ShownDialog(HWND window) const {
+  if (window == nullptr) return nullptr;
+  const auto found = shown_.find(window->isDialog ? window : window->parent);
+  return found == shown_.end() ? nullptr : found->second;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// The Qt interface backend: the platform layer's dialogs shown as Qt dialogs built from
+// their templates, message boxes as Qt message boxes, the wait cursor, and the windows kept
+// answering while the run holds the one thread. No Qt type appears here, so that the
+// program's entry can choose this backend without seeing the toolkit.
+#pragma once
+
+#include <map>
+
+#include "platform/common/interface_backend.h"
+#include "platform/system.h"
+
+namespace platform {
+
+namespace qt {
+class TemplateDialog;
+}
+
+// True when a window system can be reached: DISPLAY or WAYLAND_DISPLAY is set, or
+// QT_QPA_PLATFORM names the platform Qt is to use.
+bool WindowSystemAvailable();
+
+class QtInterface final : public InterfaceBackend {
+ public:
+  // Makes Qt's application object unless there is one already (it then lives as long as
+  // the process), and sets the system layer's busy hook to the event pump, so that long
+  // copies and scans keep the windows answering. Needs WindowSystemAvailable().
+  QtInterface();
+  // Puts back the busy hook it replaced.
+  ~QtInterface() override;
+  QtInterface(const QtInterface&) = delete;
+  QtInterface& operator=(const QtInterface&) = delete;
+
+  bool IsScripted() const override { return false; }
+
+  // The box as the user answers it; always answered.
+  Outcome ShowMessage(const std::string& text, const std::string& caption, UINT style) override;
+  // Builds the Qt dialog from the dialog's template, initialises the dialog, shows it
+  // (centred on the dialog shown for its owner, if any) and returns once it has ended.
+  // A dialog without a template cannot be shown: it is cancelled, unanswered.
+  Outcome RunModal(CDialog& dialog) override;
+
+  // Shows the new text of a shown dialog's control (or caption), then lets pending
+  // events through at a bounded rate, so that the status line follows the run.
+  void WindowTextChanged(HWND window) override;
+  void WindowEnabledChanged(HWND window) override;
+  // The wait cursor over every window of the program while it is set; any other cursor
+  // takes it away.
+  void CursorChanged(HCURSOR cursor) override;
+  void DialogEnded(CDialog& dialog) override;
+
+ private:
+  // The Qt dialog showing `window` or the dialog `window` belongs to; null when none does.
+  qt::TemplateDialog* ShownDialog(HWND window) const;
+
+  std::map<HWND, qt::TemplateDialog*> shown_;
+  BusyHook replacedHook_;
+  bool waitCursorShown_ = false;
+};
+
+}  // namespace platform
