@@ -15,8 +15,8 @@
 #include "platform/common/interface_backend.h"
 #include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
+#include "platform/common/window_backend.h"
 #include "platform/process.h"
-#include "platform/qt/qt_interface.h"
 #include "platform/scripted/scripted_interface.h"
 #include "platform/system.h"
 #include "support/messages.h"
@@ -37,8 +37,8 @@ namespace {
 }
 
 // The backend the options ask for: answers from the file, the --silent policy, or else the
-// window. Qt's application object is made only for the window, so that the scripted modes
-// never reach for a window system.
+// window. The window backend is made only for the window, so that the scripted modes never
+// reach for a window system.
 std::unique_ptr<platform::InterfaceBackend> ChooseInterface(const Options& options) {
   if (options.answersFile) {
     std::string error;
@@ -51,12 +51,11 @@ std::unique_ptr<platform::InterfaceBackend> ChooseInterface(const Options& optio
     return std::make_unique<platform::ScriptedInterface>(
         std::make_unique<platform::SilentPolicy>(options.directory, options.force));
   }
-  if (!platform::WindowSystemAvailable()) {
-    Fail(
-        "needs a display for its window (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), or "
-        "--silent or --answers FILE to install without one");
+  std::string needed;
+  if (!platform::WindowSystemPresent(needed)) {
+    Fail("needs " + needed + ", or --silent or --answers FILE to install without one");
   }
-  return std::make_unique<platform::QtInterface>();
+  return platform::CreateWindowInterface();
 }
 
 }  // namespace

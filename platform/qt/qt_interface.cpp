@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/common/window.h"
 #include "platform/framework.h"
@@ -17,11 +16,6 @@
 
 namespace platform {
 namespace {
-
-bool IsSet(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
 
 // Qt's application object for the rest of the process. It is never destroyed: the
 // process may end from inside a dialog, with Qt's widgets still alive on the stack.
@@ -34,10 +28,6 @@ void MakeApplication() {
 }
 
 }  // namespace
-
-bool WindowSystemAvailable() {
-  return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM");
-}
 
 QtInterface::QtInterface() {
   MakeApplication();

@@ -1,7 +1,7 @@
 // The Qt interface backend: the platform layer's dialogs shown as Qt dialogs built from
 // their templates, message boxes as Qt message boxes, the wait cursor, and the windows kept
-// answering while the run holds the one thread. No Qt type appears here, so that the
-// program's entry can choose this backend without seeing the toolkit.
+// answering while the run holds the one thread. No Qt type appears here; the program's
+// entry makes it through window_backend.h.
 #pragma once
 
 #include <map>
@@ -15,15 +15,11 @@ namespace qt {
 class TemplateDialog;
 }
 
-// True when a window system can be reached: DISPLAY or WAYLAND_DISPLAY is set, or
-// QT_QPA_PLATFORM names the platform Qt is to use.
-bool WindowSystemAvailable();
-
 class QtInterface final : public InterfaceBackend {
  public:
   // Makes Qt's application object unless there is one already (it then lives as long as
   // the process), and sets the system layer's busy hook to the event pump, so that long
-  // copies and scans keep the windows answering. Needs WindowSystemAvailable().
+  // copies and scans keep the windows answering. Needs WindowSystemPresent().
   QtInterface();
   // Puts back the busy hook it replaced.
   ~QtInterface() override;
