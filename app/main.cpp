@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     Fail("cannot open the log file '" + *options.logFile + "': " + std::strerror(errno));
   }
   platform::UseInterface(ChooseInterface(options));
+  SetUnattendedRun(platform::Interface().IsScripted());
   // Said at once: without its prefix every later step would fail as a missing drive.
   std::string problem;
   if (!platform::CheckSystemPresent(problem)) {
@@ -81,6 +82,5 @@ int main(int argc, char** argv) {
   }
   const int frameworkStatus = platform::RunApplication();
   // Unattended runs say how they ended; a run with the window keeps the framework's status.
-  platform::exit(platform::Interface().IsScripted() ? static_cast<int>(theApp.RunOutcome())
-                                                    : frameworkStatus);
+  platform::exit(IsUnattendedRun() ? static_cast<int>(theApp.RunOutcome()) : frameworkStatus);
 }

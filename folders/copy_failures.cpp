@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/common/transcript.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void RecordCopyFailure(const char* source, const char* target, const std::string
   if (firstFailures.size() < static_cast<std::size_t>(kNamedCopyFailures)) {
     firstFailures.emplace_back(targetText[0] != '\0' ? targetText : sourceText);
   }
-  platform::transcript::CopyFailed(sourceText, targetText, error);
+  platform::RecordCopyFailed(sourceText, targetText, error);
 }
 
 std::string FailureWithReason(const char* what, int error) {

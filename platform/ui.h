@@ -1,8 +1,8 @@
 // The user-interface services the core stands on, declared once with their Win32 names.
 // Windows are the platform layer's own objects; the chosen interface backend
-// (interface_backend.h) renders them or answers for them. Message boxes and the texts of
-// the prompt line (1000) and status line (1001) are recorded in the transcript whatever
-// backend is in use.
+// (interface_backend.h) renders them or answers for them. Message boxes, the texts of the
+// prompt line (1000) and status line (1001), and the files the copy could not bring over
+// are recorded in the transcript whatever backend is in use.
 #pragma once
 
 #include <string>
@@ -90,5 +90,9 @@ BOOL GetClientRect(HWND window, RECT* rect);
 BOOL DrawIcon(HDC context, int x, int y, HICON icon);
 
 void InitCommonControls();
+
+// Records that `source` could not be copied to `target` (texts in the system code page,
+// either of them empty when there is none), with `error` saying why for a person.
+void RecordCopyFailed(const char* source, const char* target, const std::string& error);
 
 }  // namespace platform

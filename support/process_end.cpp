@@ -1,8 +1,15 @@
 #include "support/process_end.h"
 
-#include "platform/common/interface_backend.h"
 #include "platform/process.h"
 
-void EndProcess(ExitStatus status) {
-  platform::exit(platform::Interface().IsScripted() ? static_cast<int>(status) : 0);
-}
+namespace {
+
+bool unattendedRun = true;
+
+}  // namespace
+
+void SetUnattendedRun(bool unattended) { unattendedRun = unattended; }
+
+bool IsUnattendedRun() { return unattendedRun; }
+
+void EndProcess(ExitStatus status) { platform::exit(unattendedRun ? static_cast<int>(status) : 0); }

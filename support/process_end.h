@@ -11,7 +11,14 @@ enum class ExitStatus : int {
   InstalledWithCopyFailures = 4,  // installed, but some files could not be copied
 };
 
+// Says whether the run is unattended (its interface answers for the user), which main
+// says once, when it has picked the interface: only then do the statuses above reach the
+// tool that started the program. Until then a run is unattended, as the scripted interface
+// is the one in use.
+void SetUnattendedRun(bool unattended);
+bool IsUnattendedRun();
+
 // Ends the process at once through platform::exit, so that the transcript gets its exit
-// event: with `status` when the interface backend is scripted, and with 0 otherwise, as
-// interactive runs always end on these paths.
+// event: with `status` when the run is unattended, and with 0 otherwise, as interactive
+// runs always end on these paths.
 [[noreturn]] void EndProcess(ExitStatus status);

@@ -289,4 +289,9 @@ BOOL DrawIcon(HDC, int, int, HICON icon) { return icon != nullptr ? TRUE : FALSE
 // The backends need no preparation of their controls.
 void InitCommonControls() {}
 
+// The copy's failures are events of the run, recorded with the boxes the user saw.
+void RecordCopyFailed(const char* source, const char* target, const std::string& error) {
+  transcript::CopyFailed(source, target, error);
+}
+
 }  // namespace platform

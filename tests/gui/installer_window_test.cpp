@@ -36,6 +36,7 @@
 #include "platform/scripted/scripted_interface.h"
 #include "platform/system.h"
 #include "res/resource.h"
+#include "support/process_end.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 #include "tests/gui/user_script.h"
@@ -145,9 +146,11 @@ class InstallerWindow : public testing::Test {
     Forget();
     OpenTranscript("window.jsonl");
     platform::UseInterface(std::make_unique<platform::QtInterface>());
+    SetUnattendedRun(false);
   }
 
   void TearDown() override {
+    SetUnattendedRun(true);
     platform::UseInterface(nullptr);
     platform::transcript::Close();
     Forget();

@@ -1,4 +1,4 @@
-// EndProcess: the exit status reaches the tool that started a scripted run; interactive
+// EndProcess: the exit status reaches the tool that started an unattended run; interactive
 // runs end with 0; the transcript closes with the exit event either way.
 #include "support/process_end.h"
 
@@ -7,50 +7,45 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/interface_backend.h"
 #include "platform/common/transcript.h"
-#include "recording_interface.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 
 namespace {
 
-enum class Backend { Default, Scripted, Interactive };
+enum class Run { Default, Unattended, Interactive };
 
 struct EndCase {
-  Backend backend;
+  Run run;
   ExitStatus status;
   int code;
 };
 
 // Runs in the child of a death test.
 void EndWith(const EndCase& c, const std::string& transcript) {
-  if (c.backend != Backend::Default) {
-    support_tests::UseRecordingInterface(c.backend == Backend::Scripted);
-  }
+  if (c.run != Run::Default) SetUnattendedRun(c.run == Run::Unattended);
   platform::transcript::Open(transcript);
   EndProcess(c.status);
 }
 
-TEST(EndProcess, EndsWithTheStatusWhenScriptedAndWithZeroOtherwise) {
-  platform::UseInterface(nullptr);
+TEST(EndProcess, EndsWithTheStatusWhenUnattendedAndWithZeroOtherwise) {
   const std::vector<EndCase> cases = {
-      {Backend::Scripted, ExitStatus::Installed, 0},
-      {Backend::Scripted, ExitStatus::BadCommandLine, 1},
-      {Backend::Scripted, ExitStatus::Cancelled, 2},
-      {Backend::Scripted, ExitStatus::FatalError, 3},
-      {Backend::Scripted, ExitStatus::InstalledWithCopyFailures, 4},
-      {Backend::Default, ExitStatus::Cancelled, 2},
-      {Backend::Interactive, ExitStatus::BadCommandLine, 0},
-      {Backend::Interactive, ExitStatus::Cancelled, 0},
-      {Backend::Interactive, ExitStatus::FatalError, 0},
-      {Backend::Interactive, ExitStatus::InstalledWithCopyFailures, 0},
+      {Run::Unattended, ExitStatus::Installed, 0},
+      {Run::Unattended, ExitStatus::BadCommandLine, 1},
+      {Run::Unattended, ExitStatus::Cancelled, 2},
+      {Run::Unattended, ExitStatus::FatalError, 3},
+      {Run::Unattended, ExitStatus::InstalledWithCopyFailures, 4},
+      {Run::Default, ExitStatus::Cancelled, 2},
+      {Run::Interactive, ExitStatus::BadCommandLine, 0},
+      {Run::Interactive, ExitStatus::Cancelled, 0},
+      {Run::Interactive, ExitStatus::FatalError, 0},
+      {Run::Interactive, ExitStatus::InstalledWithCopyFailures, 0},
   };
   fixtures::TempFolder folder;
   int run = 0;
   for (const EndCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "backend " << static_cast<int>(c.backend) << ", status "
-                                    << static_cast<int>(c.status));
+    SCOPED_TRACE(testing::Message()
+                 << "run " << static_cast<int>(c.run) << ", status " << static_cast<int>(c.status));
     const std::string transcript =
         (folder.Path() / ("transcript-" + std::to_string(run++) + ".jsonl")).string();
     EXPECT_EXIT(EndWith(c, transcript), testing::ExitedWithCode(c.code), "");

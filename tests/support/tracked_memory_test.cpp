@@ -15,6 +15,7 @@
 #include "platform/common/interface_backend.h"
 #include "platform/common/transcript.h"
 #include "platform/system.h"
+#include "support/process_end.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 
@@ -106,8 +107,8 @@ TEST_F(TrackedAllocFailure, ReportsInThreeBoxesThenEndsWithTheFatalStatus) {
       {"a negative request", -1, false, false, 8, 3},
       {"the third box's own block fails: no further box, no recursion", 100, true, true, 8, 2},
   };
-  // Interactive runs end with 0 on this path; the default backend is the scripted one.
-  const int expectedCode = platform::Interface().IsScripted() ? 3 : 0;
+  // Interactive runs end with 0 on this path; a run is unattended until main says otherwise.
+  const int expectedCode = IsUnattendedRun() ? 3 : 0;
   int run = 0;
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
