@@ -72,7 +72,6 @@ const char* GetCommandLineA();
 // ERROR_INVALID_NAME for a path that no Windows path names alone (a backslash, '*' or
 // '?' in a name, a name ending in a dot or blank, a colon in the program's own name).
 DWORD GetModuleFileNameA(void* module, char* out, DWORD size);
-DWORD GetCurrentProcessId();
 
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
@@ -81,9 +80,6 @@ BOOL GetVersionExA(OSVERSIONINFOA* info);
 int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                         int outBytes, const char* fallbackChar, BOOL* usedFallback);
 // CP_UTF8 (65001) is accepted too, so that wide texts reach the transcript whole.
-// The reverse, for texts the platform layer hands to wide-text consumers.
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
-                        int outChars);
 
 constexpr UINT CP_UTF8 = 65001;
 // The UTF-8 form of a text in the system code page, and back (the same text on POSIX).
@@ -104,10 +100,6 @@ void SetLastError(DWORD error);
 // Attributes of one path (FILE_ATTRIBUTE_READONLY when nobody may write it), or
 // INVALID_FILE_ATTRIBUTES when it does not exist.
 DWORD GetFileAttributesA(const char* path);
-// Renames `from` to `to`, replacing `to` when MOVEFILE_REPLACE_EXISTING is given.
-BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
-BOOL DeleteFileA(const char* path);
-
 // What makes two paths the same file or folder, links and letter case resolved.
 struct FileIdentity {
   std::uint64_t volume;
@@ -204,11 +196,6 @@ CommitResult CommitReplacementFile(ReplacementFile* replacement);
 // Releases the replacement, removing its file; the target is not touched.
 void AbandonReplacementFile(ReplacementFile* replacement);
 
-// For tests: with TRUE, replacement files are named from their creation on, as on a file
-// system without unnamed files, so that this way is tested on any file system; FALSE
-// restores the choice by file system. The Win32 backend names them always.
-void ForceNamedReplacementFiles(BOOL force);
-
 // Whether the system the backend presents Windows from is there at all: FALSE, with
 // `problem` saying what is missing where, when it is not.
 // - POSIX: the Wine prefix ($WINEPREFIX, else $HOME/.wine) must be a folder holding its
@@ -237,9 +224,5 @@ BOOL LockInstallationFolder(const char* path);
 // - POSIX: the folder held open, in place of the one held before.
 // - Win32: its own way (a later backend).
 void HoldSourceTree(const char* path);
-
-// Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
-// so that the next call reads it anew. Tests call it after building a sandbox.
-void RefreshSystemState();
 
 }  // namespace platform

@@ -64,7 +64,6 @@ constexpr UINT DRIVE_RAMDISK = 6;
 
 constexpr UINT CP_ACP = 0;
 constexpr UINT GMEM_FIXED = 0;
-constexpr DWORD MOVEFILE_REPLACE_EXISTING = 1;
 
 // Win32 error codes the backends report through GetLastError.
 constexpr DWORD ERROR_SUCCESS = 0;

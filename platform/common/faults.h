@@ -14,7 +14,7 @@ enum class Operation {
   Write,         // fwrite
   Close,         // fclose, the close of CommitReplacementFile
   FolderCreate,  // _mkdir
-  Rename,        // MoveFileExA, the rename of CommitReplacementFile
+  Rename,        // the rename of CommitReplacementFile
   Count
 };
 

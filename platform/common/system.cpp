@@ -6,6 +6,7 @@
 
 #include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
+#include "platform/common/testing.h"
 
 namespace platform {
 namespace {
@@ -82,8 +83,6 @@ DWORD GetModuleFileNameA(void* module, char* out, DWORD size) {
   return Backend().getModuleFileName(module, out, size);
 }
 
-DWORD GetCurrentProcessId() { return Backend().getCurrentProcessId(); }
-
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
   if (!Backend().getVersion(info)) return FALSE;
   const int platformId = faults::PlatformIdOverride();
@@ -95,11 +94,6 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int cha
                         int outBytes, const char* fallbackChar, BOOL* usedFallback) {
   return Backend().wideCharToMultiByte(codePage, flags, wide, chars, out, outBytes, fallbackChar,
                                        usedFallback);
-}
-
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
-                        int outChars) {
-  return Backend().multiByteToWideChar(codePage, flags, text, bytes, out, outChars);
 }
 
 std::string SystemTextToUtf8(const std::string& text) { return Backend().systemTextToUtf8(text); }
@@ -131,16 +125,6 @@ BOOL LockInstallationFolder(const char* path) { return Backend().lockInstallatio
 void HoldSourceTree(const char* path) { Backend().holdSourceTree(path); }
 
 DWORD GetFileAttributesA(const char* path) { return Backend().getFileAttributes(path); }
-
-BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
-  if (const int error = faults::Check(Operation::Rename)) {
-    SetLastError(static_cast<DWORD>(error));
-    return FALSE;
-  }
-  return Backend().moveFile(from, to, flags);
-}
-
-BOOL DeleteFileA(const char* path) { return Backend().deleteFile(path); }
 
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity) {
   return Backend().getFileIdentity(path, identity);

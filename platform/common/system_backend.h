@@ -31,13 +31,10 @@ struct SystemBackend {
   void (*initialiseCommandLine)(int argc, char** argv);
   const char* (*getCommandLine)();
   DWORD (*getModuleFileName)(void* module, char* out, DWORD size);
-  DWORD (*getCurrentProcessId)();
   BOOL (*getVersion)(OSVERSIONINFOA* info);
 
   int (*wideCharToMultiByte)(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                              int outBytes, const char* fallbackChar, BOOL* usedFallback);
-  int (*multiByteToWideChar)(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
-                             int outChars);
   std::string (*systemTextToUtf8)(const std::string& text);
   std::string (*utf8ToSystemText)(const std::string& text);
 
@@ -49,8 +46,6 @@ struct SystemBackend {
   void (*setLastError)(DWORD error);
 
   DWORD (*getFileAttributes)(const char* path);
-  BOOL (*moveFile)(const char* from, const char* to, DWORD flags);
-  BOOL (*deleteFile)(const char* path);
   BOOL (*getFileIdentity)(const char* path, FileIdentity* identity);
 
   int (*access)(const char* path, int mode);

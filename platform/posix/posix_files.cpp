@@ -1,5 +1,5 @@
-// POSIX backend: calls on one file or folder (attributes, rename, delete, identity,
-// existence, folder creation, opening a stream), with Windows paths and Windows' answers.
+// POSIX backend: calls on one file or folder (attributes, identity, existence, folder
+// creation, opening a stream), with Windows paths and Windows' answers.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -16,8 +16,6 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 bool IsReadOnlyFile(const NativePath& native) {
   return native.exists && posixIsReadOnlyFile(native.status);
 }
-
-bool IsFolder(const NativePath& native) { return native.exists && S_ISDIR(native.status.st_mode); }
 
 // Translates a path for a Win32-style call; false with the last error set when it cannot
 // be translated or, with `mustExist`, does not exist.
@@ -182,37 +180,6 @@ DWORD posixGetFileAttributes(const char* path) {
     return INVALID_FILE_ATTRIBUTES;
   }
   return attributes;
-}
-
-BOOL posixMoveFile(const char* from, const char* to, DWORD flags) {
-  NativePath source;
-  NativePath target;
-  if (!TranslateForCall(from, true, source) || !TranslateForCall(to, false, target)) return FALSE;
-  if (!target.exists && target.missing != ERROR_FILE_NOT_FOUND) {
-    posixSetLastError(target.missing);
-    return FALSE;
-  }
-  if (target.exists && (flags & MOVEFILE_REPLACE_EXISTING) == 0) {
-    posixSetLastError(ERROR_ALREADY_EXISTS);
-    return FALSE;
-  }
-  if (IsReadOnlyFile(target) || IsFolder(target)) {
-    posixSetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (rename(source.path.c_str(), target.path.c_str()) != 0) return FailWithErrno();
-  return TRUE;
-}
-
-BOOL posixDeleteFile(const char* path) {
-  NativePath native;
-  if (!TranslateForCall(path, true, native)) return FALSE;
-  if (IsFolder(native) || IsReadOnlyFile(native)) {
-    posixSetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (unlink(native.path.c_str()) != 0) return FailWithErrno();
-  return TRUE;
 }
 
 BOOL posixGetFileIdentity(const char* path, FileIdentity* identity) {

@@ -1,5 +1,5 @@
-// POSIX backend: what the process knows of itself: its command line, executable, id and
-// the Windows version it reports.
+// POSIX backend: what the process knows of itself: its command line, executable and the
+// Windows version it reports.
 #include <unistd.h>
 
 #include <cerrno>
@@ -159,8 +159,6 @@ DWORD posixGetModuleFileName(void* module, char* out, DWORD size) {
   out[pathLength] = '\0';
   return pathLength;
 }
-
-DWORD posixGetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 BOOL posixGetVersion(OSVERSIONINFOA* info) {
   if (info == nullptr || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {

@@ -40,10 +40,8 @@ const SystemBackend& BuildSystemBackend() {
     table.initialiseCommandLine = posixInitialiseCommandLine;
     table.getCommandLine = posixGetCommandLine;
     table.getModuleFileName = posixGetModuleFileName;
-    table.getCurrentProcessId = posixGetCurrentProcessId;
     table.getVersion = posixGetVersion;
     table.wideCharToMultiByte = posixWideCharToMultiByte;
-    table.multiByteToWideChar = posixMultiByteToWideChar;
     table.systemTextToUtf8 = posixSystemTextToUtf8;
     table.utf8ToSystemText = posixUtf8ToSystemText;
     table.globalAlloc = posixGlobalAlloc;
@@ -52,8 +50,6 @@ const SystemBackend& BuildSystemBackend() {
     table.getLastError = posixGetLastError;
     table.setLastError = posixSetLastError;
     table.getFileAttributes = posixGetFileAttributes;
-    table.moveFile = posixMoveFile;
-    table.deleteFile = posixDeleteFile;
     table.getFileIdentity = posixGetFileIdentity;
     table.access = posixAccess;
     table.makeFolder = posixMakeFolder;

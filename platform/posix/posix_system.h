@@ -33,8 +33,6 @@ int posixErrnoOfError(DWORD error);
 // posix_text.cpp
 int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                              int outBytes, const char* fallbackChar, BOOL* usedFallback);
-int posixMultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
-                             int outChars);
 std::string posixSystemTextToUtf8(const std::string& text);
 std::string posixUtf8ToSystemText(const std::string& text);
 // UTF-16 text (without its byte-order mark) as UTF-8, the system text here. A surrogate
@@ -45,7 +43,6 @@ std::string posixUtf16ToUtf8(std::string_view bytes, bool bigEndian);
 void posixInitialiseCommandLine(int argc, char** argv);
 const char* posixGetCommandLine();
 DWORD posixGetModuleFileName(void* module, char* out, DWORD size);
-DWORD posixGetCurrentProcessId();
 BOOL posixGetVersion(OSVERSIONINFOA* info);
 
 // posix_memory.cpp
@@ -145,8 +142,6 @@ DWORD posixAttributesOf(const struct stat& entry, const struct stat& target, dev
 // set for a link that leads nowhere (dangling, or a loop).
 bool posixAttributesOfPath(const NativePath& native, DWORD& attributes);
 DWORD posixGetFileAttributes(const char* path);
-BOOL posixMoveFile(const char* from, const char* to, DWORD flags);
-BOOL posixDeleteFile(const char* path);
 BOOL posixGetFileIdentity(const char* path, FileIdentity* identity);
 int posixAccess(const char* path, int mode);
 int posixMakeFolder(const char* path);

@@ -84,23 +84,6 @@ int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, in
   return Deliver(converted, 1, out, outBytes);
 }
 
-int posixMultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int bytes, wchar_t* out,
-                             int outChars) {
-  (void)flags;
-  if (!KnownCodePage(codePage) || text == nullptr || bytes == 0 || bytes < -1 || outChars < 0 ||
-      (outChars > 0 && out == nullptr)) {
-    posixSetLastError(kErrorInvalidParameter);
-    return 0;
-  }
-  const std::size_t count = bytes == -1 ? std::strlen(text) + 1 : static_cast<std::size_t>(bytes);
-  std::string converted;
-  if (!Convert(kWideEncoding, kNarrowEncoding, text, count, converted)) {
-    posixSetLastError(kErrorNoUnicodeTranslation);
-    return 0;
-  }
-  return Deliver(converted, sizeof(wchar_t), out, outChars);
-}
-
 std::string posixUtf16ToUtf8(std::string_view bytes, bool bigEndian) {
   const auto unitAt = [&](std::size_t at) -> char32_t {
     const auto first = static_cast<unsigned char>(bytes[at]);

@@ -17,6 +17,7 @@
 #include "install/destination_choice.h"
 #include "platform/common/faults.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/testing.h"
 #include "platform/common/window.h"
 #include "platform/system.h"
 #include "res/resource.h"

@@ -9,6 +9,7 @@
 
 #include "folders/copy_failures.h"
 #include "platform/common/faults.h"
+#include "platform/common/testing.h"
 #include "tests/folders/copy_fixture.h"
 #include "tests/folders/long_paths.h"
 

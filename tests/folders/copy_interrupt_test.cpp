@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "folders/copy_file.h"
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/folders/copy_fixture.h"
 

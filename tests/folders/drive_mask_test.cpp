@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 

@@ -30,6 +30,7 @@
 #include "install/destination_choice.h"
 #include "install/status_line.h"
 #include "platform/common/answers.h"
+#include "platform/common/testing.h"
 #include "platform/common/transcript.h"
 #include "platform/qt/qt_interface.h"
 #include "platform/qt/qt_static_text.h"

@@ -10,6 +10,7 @@
 
 #include "install/installation_lookup.h"
 #include "install/status_line.h"
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "tests/fixtures/sandbox_prefix.h"

@@ -22,6 +22,7 @@
 #include "platform/common/answers.h"
 #include "platform/common/faults.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/testing.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window.h"
 #include "platform/scripted/scripted_interface.h"

@@ -64,16 +64,20 @@ TEST_F(FaultSeam, CountsAreKeptPerOperation) {
   std::FILE* out = platform::fopen("C:\\a.txt", "wb");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(platform::fclose(out), 0);
-  EXPECT_FALSE(MoveFileExA("C:\\a.txt", "C:\\b.txt", 0));
+  ReplacementFile* first = CreateReplacementFile("C:\\b.txt", nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CommitReplacementFile(first), CommitResult::RenameFailed);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_TRUE(fs::exists(sandbox_.Native("C:\\a.txt")));
+  EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\b.txt")));
   EXPECT_EQ(_mkdir("C:\\One"), 0);
   errno = 0;
   EXPECT_EQ(_mkdir("C:\\Two"), -1);
   EXPECT_EQ(errno, EACCES);
   EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Two")));
   EXPECT_EQ(_mkdir("C:\\Two"), 0);
-  EXPECT_TRUE(MoveFileExA("C:\\a.txt", "C:\\b.txt", 0));
+  ReplacementFile* second = CreateReplacementFile("C:\\b.txt", nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(CommitReplacementFile(second), CommitResult::Committed);
   EXPECT_EQ(faults::Injected(), 2);
 }
 

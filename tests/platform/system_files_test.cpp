@@ -45,58 +45,6 @@ TEST_F(FileCalls, AttributesOfFilesAndFolders) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(FileCalls, MoveRenamesAndReplacesOnlyWhenAsked) {
-  EXPECT_TRUE(MoveFileExA("C:\\Dir\\OLD.txt", "C:\\dir\\new.txt", 0));
-  EXPECT_FALSE(fs::exists(Native("C:\\Dir\\old.txt")));
-  EXPECT_EQ(ReadWhole(Native("C:\\Dir\\new.txt")), "old");
-
-  EXPECT_FALSE(MoveFileExA("C:\\Dir\\new.txt", "C:\\Dir\\OTHER.TXT", 0));
-  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  EXPECT_EQ(ReadWhole(Native("C:\\Dir\\new.txt")), "old");
-  EXPECT_EQ(ReadWhole(Native("C:\\Dir\\other.txt")), "other");
-
-  EXPECT_TRUE(MoveFileExA("C:\\Dir\\new.txt", "C:\\Dir\\OTHER.TXT", MOVEFILE_REPLACE_EXISTING));
-  EXPECT_FALSE(fs::exists(Native("C:\\Dir\\new.txt")));
-  EXPECT_EQ(ReadWhole(Native("C:\\Dir\\other.txt")), "old");
-}
-
-TEST_F(FileCalls, MoveRefusesWhatWindowsRefuses) {
-  sandbox_.MakeFolder("C:\\Dir\\Sub");
-  struct Case {
-    const char* from;
-    const char* to;
-    DWORD error;
-  };
-  const Case cases[] = {
-      {"C:\\Dir\\missing.txt", "C:\\Dir\\x.txt", ERROR_FILE_NOT_FOUND},
-      {"C:\\Dir\\other.txt", "C:\\Nowhere\\x.txt", ERROR_PATH_NOT_FOUND},
-      {"C:\\Dir\\other.txt", "Q:\\x.txt", ERROR_PATH_NOT_FOUND},
-      {"C:\\Dir\\other.txt", "C:\\Dir\\locked.txt", ERROR_ACCESS_DENIED},
-      {"C:\\Dir\\other.txt", "C:\\Dir\\Sub", ERROR_ACCESS_DENIED},
-  };
-  for (const Case& c : cases) {
-    EXPECT_FALSE(MoveFileExA(c.from, c.to, MOVEFILE_REPLACE_EXISTING)) << c.to;
-    EXPECT_EQ(GetLastError(), c.error) << c.to;
-  }
-  EXPECT_EQ(ReadWhole(Native("C:\\Dir\\other.txt")), "other");
-  EXPECT_EQ(ReadWhole(locked_), "locked");
-}
-
-TEST_F(FileCalls, DeleteRemovesFilesOnly) {
-  EXPECT_TRUE(DeleteFileA("c:\\DIR\\old.TXT"));
-  EXPECT_FALSE(fs::exists(Native("C:\\Dir\\old.txt")));
-  EXPECT_FALSE(DeleteFileA("C:\\Dir\\old.txt"));
-  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(DeleteFileA("C:\\Dir"));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_FALSE(DeleteFileA("C:\\Dir\\locked.txt"));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_TRUE(fs::exists(locked_));
-  fs::create_symlink(Native("C:\\Dir\\other.txt"), Native("C:\\Dir\\link"));
-  EXPECT_TRUE(DeleteFileA("C:\\Dir\\link"));
-  EXPECT_TRUE(fs::exists(Native("C:\\Dir\\other.txt")));
-}
-
 TEST_F(FileCalls, IdentityFollowsLinksAndLetterCase) {
   fs::create_symlink(Native("C:\\Dir\\other.txt"), Native("C:\\Dir\\link"));
   FileIdentity viaLink{};
@@ -267,19 +215,6 @@ TEST_F(FileCalls, WritingNeverFollowsALink) {
   }
   EXPECT_EQ(ReadWhole(outside), "kept");
   EXPECT_TRUE(fs::is_symlink(Native("C:\\Dir\\link")));
-}
-
-// Replacing or removing a link leaves what it leads to alone, even a file nobody may
-// write: the link itself is not read-only.
-TEST_F(FileCalls, MoveAndDeleteTakeALinkForItself) {
-  fs::create_symlink(locked_, Native("C:\\Dir\\to-locked"));
-  EXPECT_TRUE(MoveFileExA("C:\\Dir\\old.txt", "C:\\Dir\\to-locked", MOVEFILE_REPLACE_EXISTING));
-  EXPECT_FALSE(fs::is_symlink(Native("C:\\Dir\\to-locked")));
-  EXPECT_EQ(ReadWhole(Native("C:\\Dir\\to-locked")), "old");
-  fs::create_symlink(locked_, Native("C:\\Dir\\again"));
-  EXPECT_TRUE(DeleteFileA("C:\\Dir\\again"));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(Native("C:\\Dir\\again"))));
-  EXPECT_EQ(ReadWhole(locked_), "locked");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 

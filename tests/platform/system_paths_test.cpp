@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 
@@ -99,8 +100,7 @@ TEST(ModuleFileName, IsTheRunningExecutable) {
   EXPECT_EQ(GetModuleFileNameA(&module, path, sizeof path), 0u);
 }
 
-TEST(Process, IdAndVersion) {
-  EXPECT_EQ(GetCurrentProcessId(), static_cast<DWORD>(getpid()));
+TEST(Process, Version) {
   OSVERSIONINFOA info{};
   info.dwOSVersionInfoSize = sizeof info;
   ASSERT_TRUE(GetVersionExA(&info));

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/impostor_entries.h"
 #include "tests/fixtures/sandbox_prefix.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/common/faults.h"
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"

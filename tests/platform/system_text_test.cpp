@@ -68,26 +68,11 @@ TEST(WideToNarrow, NoDefaultCharacterIsEverUsed) {
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", -1, out, sizeof out, nullptr, &used), 0);
 }
 
-TEST(NarrowToWide, ConvertsAndRefusesInvalidUtf8) {
-  wchar_t out[8];
-  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "h\xc3\xa9", -1, nullptr, 0), 3);
-  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "h\xc3\xa9", -1, out, 8), 3);
-  EXPECT_EQ(std::wstring(out), L"h\u00e9");
-  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xf0\x9f\x98\x80", 4, out, 8), 1);
-  EXPECT_EQ(out[0], static_cast<wchar_t>(0x1F600));
-  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abc", -1, out, 3), 0);
-  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  for (const char* invalid : {"\xff", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
-    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, invalid, -1, out, 8), 0) << invalid;
-  }
-}
-
 TEST(SystemText, IsUtf8AlreadyAndRoundTrips) {
   const std::string text = "C:\\Programme\\H\xc3\xb6st";
   EXPECT_EQ(SystemTextToUtf8(text), text);
   EXPECT_EQ(Utf8ToSystemText(text), text);
-  wchar_t wide[32];
-  ASSERT_GT(MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide, 32), 0);
+  const wchar_t wide[] = L"C:\\Programme\\H\u00f6st";
   char back[64];
   ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wide, -1, back, sizeof back, nullptr, nullptr), 0);
   EXPECT_EQ(std::string(back), text);

@@ -1,0 +1,18 @@
+// The hooks the tests of the platform layer and of the core use to put the system backend
+// in a chosen state. The product never calls them, so the core never includes this header.
+#pragma once
+
+#include "platform/win32_types.h"
+
+namespace platform {
+
+// With TRUE, replacement files are named from their creation on, as on a file system
+// without unnamed files, so that this way is tested on any file system; FALSE restores the
+// choice by file system. The Win32 backend names them always.
+void ForceNamedReplacementFiles(BOOL force);
+
+// Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
+// so that the next call reads it anew, as after building a sandbox.
+void RefreshSystemState();
+
+}  // namespace platform
