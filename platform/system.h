@@ -75,13 +75,13 @@ DWORD GetModuleFileNameA(void* module, char* out, DWORD size);
 
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
-// Code page CP_ACP only; `bytes` = -1 means a terminated text. Returns the bytes
-// written (terminator included), or 0 on failure or when the output does not fit.
+// Code page CP_ACP, and CP_UTF8 too, so that wide texts reach the transcript whole;
+// `chars` = -1 means a terminated text. Returns the bytes written (terminator included),
+// or 0 on failure or when the output does not fit.
 int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                         int outBytes, const char* fallbackChar, BOOL* usedFallback);
-// CP_UTF8 (65001) is accepted too, so that wide texts reach the transcript whole.
-
 constexpr UINT CP_UTF8 = 65001;
+
 // The UTF-8 form of a text in the system code page, and back (the same text on POSIX).
 std::string SystemTextToUtf8(const std::string& text);
 std::string Utf8ToSystemText(const std::string& text);
@@ -100,6 +100,7 @@ void SetLastError(DWORD error);
 // Attributes of one path (FILE_ATTRIBUTE_READONLY when nobody may write it), or
 // INVALID_FILE_ATTRIBUTES when it does not exist.
 DWORD GetFileAttributesA(const char* path);
+
 // What makes two paths the same file or folder, links and letter case resolved.
 struct FileIdentity {
   std::uint64_t volume;
