@@ -225,14 +225,16 @@ std::string ReplacementCandidateName() {
   return name;
 }
 
+// Windows' run-time library fails the close of a stream that had failed, without a word in
+// errno, so the earlier failure is told first.
 BOOL CloseReplacementStreamChecked(std::FILE* stream) {
   const bool failedBefore = std::ferror(stream) != 0;
-  if (std::fclose(stream) != 0) return FALSE;
+  const bool closed = std::fclose(stream) == 0;
   if (failedBefore) {
     errno = EIO;
     return FALSE;
   }
-  return TRUE;
+  return closed ? TRUE : FALSE;
 }
 
 ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source) {

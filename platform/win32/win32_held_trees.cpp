@@ -193,6 +193,22 @@ PathParts win32SplitPath(const std::string& path) {
   return {path.substr(0, driveRoot ? cut : cut - 1), path.substr(cut)};
 }
 
+std::wstring win32UnlimitedPath(const std::string& path) {
+  const int units = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (units <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), units);
+  const ::DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const ::DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 HeldFolders::HeldFolders(const std::string& folder) : path_(folder) {
   if (folder.empty()) return;
   const std::string full = FullPath(folder);

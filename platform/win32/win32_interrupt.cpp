@@ -1,5 +1,6 @@
 // Win32 backend: the remembered temporary file removed by a console control handler.
-#include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/common/interrupt.h"
 #include "platform/win32/win32_system.h"
@@ -7,11 +8,11 @@
 namespace platform {
 namespace {
 
-// The path of the file to remove, read by the handler only while `remembered` is set. The
-// handler runs on a thread of its own: the lock keeps it from reading a path half-written.
+// The file to remove, as the wide calls name it whatever its length; empty when none is
+// remembered. The handler runs on a thread of its own: the lock keeps it from reading a
+// path half-written.
 ::SRWLOCK rememberedLock = SRWLOCK_INIT;
-char rememberedPath[MAX_PATH];
-bool remembered = false;
+std::wstring remembered;
 bool handlerInstalled = false;
 
 // Holds the lock for the object's life.
@@ -29,8 +30,8 @@ class RememberedHeld {
 BOOL WINAPI RemoveRememberedFile(::DWORD event) {
   (void)event;
   const RememberedHeld held;
-  if (remembered) ::DeleteFileA(rememberedPath);
-  remembered = false;
+  if (!remembered.empty()) ::DeleteFileW(remembered.c_str());
+  remembered.clear();
   return FALSE;
 }
 
@@ -40,19 +41,14 @@ void RememberTemporaryFile(const char* path) {
   if (!handlerInstalled) {
     handlerInstalled = ::SetConsoleCtrlHandler(RemoveRememberedFile, TRUE) != FALSE;
   }
-  // A path longer than the system takes cannot be created either.
-  const std::size_t length = std::strlen(path);
+  std::wstring unlimited = win32UnlimitedPath(path);
   const RememberedHeld held;
-  remembered = false;
-  if (length < sizeof rememberedPath) {
-    std::memcpy(rememberedPath, path, length + 1);
-    remembered = true;
-  }
+  remembered = std::move(unlimited);
 }
 
 void ForgetTemporaryFile() {
   const RememberedHeld held;
-  remembered = false;
+  remembered.clear();
 }
 
 }  // namespace platform

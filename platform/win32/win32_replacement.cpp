@@ -19,6 +19,10 @@ struct ReplacementFile {
   std::unique_ptr<HeldFolders> folder;
   std::string target;
   std::string path;
+  // Both as the wide calls take them: the file's name added to the folder of a target
+  // that fits in MAX_PATH characters may not fit.
+  std::wstring unlimitedTarget;
+  std::wstring unlimitedPath;
   // Open until the release, so that the removal mark takes effect only then; the stream
   // writes through a handle of its own.
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -46,9 +50,11 @@ BOOL Mark(ReplacementFile& replacement, bool remove) {
 HANDLE CreateNamed(ReplacementFile& replacement) {
   for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
     replacement.path = replacement.folder->PathOf(ReplacementCandidateName());
+    replacement.unlimitedPath = win32UnlimitedPath(replacement.path);
+    if (replacement.unlimitedPath.empty()) return INVALID_HANDLE_VALUE;
     const HANDLE file =
-        ::CreateFileA(replacement.path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
-                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(replacement.unlimitedPath.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const ::DWORD error = ::GetLastError();
     if (file != INVALID_HANDLE_VALUE ||
         (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
@@ -83,9 +89,10 @@ ReplacementFile* win32CreateReplacementFile(const char* target, std::FILE* sourc
   replacement->folder = std::make_unique<HeldFolders>(parts.folder);
   if (!replacement->folder->reached()) return nullptr;
   replacement->target = replacement->folder->PathOf(parts.name);
+  replacement->unlimitedTarget = win32UnlimitedPath(replacement->target);
   // A folder cannot be replaced by a file, as on Windows.
   const ::DWORD attributes = ::GetFileAttributesA(replacement->target.c_str());
-  if (parts.name.empty() ||
+  if (parts.name.empty() || replacement->unlimitedTarget.empty() ||
       (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
     errno = EACCES;
     return nullptr;
@@ -98,7 +105,7 @@ ReplacementFile* win32CreateReplacementFile(const char* target, std::FILE* sourc
   if (!Mark(*replacement, true)) {
     win32FailWithLastError();
     // Without the mark, the name is removed as the file is closed.
-    ::DeleteFileA(replacement->path.c_str());
+    ::DeleteFileW(replacement->unlimitedPath.c_str());
     win32ReleaseReplacementFile(replacement.release());
     return nullptr;
   }
@@ -131,7 +138,7 @@ BOOL win32ReplaceTarget(ReplacementFile* replacement) {
   }
   if (!Mark(*replacement, false)) return FALSE;
   RememberTemporaryFile(replacement->path.c_str());
-  if (!::MoveFileExA(replacement->path.c_str(), replacement->target.c_str(),
+  if (!::MoveFileExW(replacement->unlimitedPath.c_str(), replacement->unlimitedTarget.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return FALSE;
   }

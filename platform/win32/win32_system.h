@@ -75,6 +75,10 @@ struct PathParts {
 };
 PathParts win32SplitPath(const std::string& path);
 
+// `path` (system code page) as a full wide path with the \\?\ prefix, which no MAX_PATH
+// limit binds; empty, with the last error set, when it has no full form.
+std::wstring win32UnlimitedPath(const std::string& path);
+
 // The folders from a held tree's folder down to `folder`, each opened without following a
 // reparse point and held against being renamed or removed for the object's life, so that
 // no folder on the way can be swapped for a link meanwhile; path() is `folder` on the
