@@ -5,8 +5,12 @@ set -euo pipefail
 # qt6-base-dev: the Linux window (Qt 6 Widgets, and QtTest for its tests); a sans font for
 # its dialogs, also on Qt's offscreen platform.
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' run time).
+# The Windows program: g++-mingw-w64-i686 cross-builds it, googletest's source package gives
+# its tests GoogleTest; Debian's 32-bit Wine (wine32 of the i386 architecture) runs them, on
+# Xvfb where windows show, and imagemagick saves those windows as PNG files.
 packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev)
+  qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev
+  g++-mingw-w64-i686 googletest wine wine32:i386 xvfb xauth imagemagick)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,6 +23,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine, in a prefix of its own that is thrown away after:
+# ctest's emulator for the Windows build, and the way to start the .exe by hand
+#   scripts/wine_run.sh build/windows-debug/app/tolvanConfigInstaller.exe --help
+# The prefix is a copy of a template made once with wineboot, so a run starts in well under
+# a second. With TCI_WINE_PREFIX set, that prefix is used as it is and kept.
+set -euo pipefail
+
+export WINEDEBUG="${WINEDEBUG:--all}"
+# No prompt to install Wine's Mono or Gecko: nothing here needs them.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+if [ -n "${TCI_WINE_PREFIX:-}" ]; then
+  WINEPREFIX="$TCI_WINE_PREFIX" exec wine "$@"
+fi
+
+scratch="${TMPDIR:-/tmp}"
+template="${TCI_WINE_TEMPLATE:-$scratch/tci-wine-template-$(id -u)}"
+if [ ! -e "$template/.made" ]; then
+  exec 9>"$template.lock"
+  flock 9
+  if [ ! -e "$template/.made" ]; then
+    rm -rf "$template"
+    mkdir -p "$template"
+    WINEPREFIX="$template" wineboot --init >/dev/null 2>&1
+    WINEPREFIX="$template" wineserver --wait
+    touch "$template/.made"
+  fi
+  exec 9>&-
+fi
+
+prefix=$(mktemp -d "$scratch/tci-wine.XXXXXX")
+# Wine's own processes of the prefix take most of a second to end; they are ended, and the
+# prefix removed, behind the caller's back, so that the run's status comes at once.
+cleanup() {
+  (WINEPREFIX="$prefix" wineserver --kill || true; rm -rf "$prefix") </dev/null >/dev/null 2>&1 &
+}
+trap cleanup EXIT
+# Every file is shared with the template as a hard link (half a gigabyte of the system's own
+# files, which no run changes), but those a run writes in place: the registry and the
+# settings files of C:\windows are copied.
+cp -al "$template/." "$prefix/"
+rm -f "$prefix/.made"
+for file in "$template"/*.reg "$template"/drive_c/windows/*.ini; do
+  cp --preserve=all --remove-destination "$file" "$prefix/${file#"$template"/}"
+done
+
+status=0
+WINEPREFIX="$prefix" wine "$@" || status=$?
+exit "$status"
