@@ -2,6 +2,7 @@
 // and the map from the model's windows to the native ones.
 #include "platform/win32_dialogs/win32_dialog.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/common/window.h"
@@ -42,6 +43,30 @@ void RecordPlacement(HWND window, ::HWND native) {
   window->iconic = ::IsIconic(native) != 0;
 }
 
+// Centres the dialog on its owner, or on the work area of its screen when it has none, kept
+// within that work area: the framework places its dialogs so, as their templates give no
+// place of their own.
+void Centre(::HWND native) {
+  ::RECT dialog{};
+  ::GetWindowRect(native, &dialog);
+  ::MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  ::GetMonitorInfoA(::MonitorFromWindow(native, MONITOR_DEFAULTTONEAREST), &screen);
+  const ::RECT& area = screen.rcWork;
+  ::RECT around = area;
+  ::HWND owner = ::GetWindow(native, GW_OWNER);
+  if (owner != nullptr && ::IsWindowVisible(owner) != 0 && ::IsIconic(owner) == 0) {
+    ::GetWindowRect(owner, &around);
+  }
+  const ::LONG width = dialog.right - dialog.left;
+  const ::LONG height = dialog.bottom - dialog.top;
+  ::LONG left = (around.left + around.right - width) / 2;
+  ::LONG top = (around.top + around.bottom - height) / 2;
+  left = std::max(area.left, std::min(left, area.right - width));
+  top = std::max(area.top, std::min(top, area.bottom - height));
+  ::SetWindowPos(native, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // A path buffer holds what the program reads from an edit box, as on Windows.
 void LimitEditBoxes(UINT templateId, ::HWND native) {
   const resources::DialogTemplate* layout = resources::FindDialog(templateId);
@@ -73,6 +98,7 @@ void ShowWindowDecorations(HWND window, ::HWND native) {
   ::SetWindowLongPtrA(native, DWLP_USER, reinterpret_cast<::LONG_PTR>(&dialog));
   const HWND window = dialog.GetSafeHwnd();
   shownDialogs[window] = native;
+  Centre(native);
   RecordPlacement(window, native);
   LimitEditBoxes(dialog.TemplateId(), native);
   const BOOL focusByDialogManager = dialog.InitialiseForBackend();
