@@ -1,8 +1,8 @@
 // The Win32 interface backend under the real dialog manager: texts and message boxes by the
 // wide calls on NT-family systems and the narrow ones elsewhere, the ways a dialog is
 // cancelled and when it is not, what a dialog gives its window (icons, system menu), its
-// painting, a typed edit box, and the window answering while a run holds the thread with
-// the user's input held back. Each test reads what the native windows show.
+// painting, a typed edit box, the wait cursor, and the window answering while a run holds
+// the thread with the user's input held back. Each test reads what the native windows show.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -173,13 +173,31 @@ struct SeenBox {
   std::wstring text;
 };
 
-// Waits for the message box captioned `caption`, reads it, and presses `button` in it.
-std::thread AnswerBox(const std::wstring& caption, int button, SeenBox& seen) {
-  return std::thread([caption, button, &seen] {
+// Keeps the first visible dialog-class window it is given, the way a message box is made.
+::BOOL CALLBACK KeepMessageBox(::HWND window, ::LPARAM kept) {
+  wchar_t kind[16] = L"";
+  ::GetClassNameW(window, kind, 16);
+  if (std::wstring(kind) != L"#32770" || ::IsWindowVisible(window) == 0) return 1;
+  *reinterpret_cast<::HWND*>(kept) = window;
+  return 0;
+}
+
+// The message box that thread `owner` shows, or null while it shows none.
+::HWND MessageBoxOf(::DWORD owner) {
+  ::HWND found = nullptr;
+  ::EnumThreadWindows(owner, &KeepMessageBox, reinterpret_cast<::LPARAM>(&found));
+  return found;
+}
+
+// Waits for the message box that this thread is about to show, reads it, and presses
+// `button` in it.
+std::thread AnswerBox(int button, SeenBox& seen) {
+  const ::DWORD owner = ::GetCurrentThreadId();
+  return std::thread([owner, button, &seen] {
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     ::HWND box = nullptr;
     while (box == nullptr && std::chrono::steady_clock::now() < giveUp) {
-      box = ::FindWindowW(L"#32770", caption.c_str());
+      box = MessageBoxOf(owner);
       if (box == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (box == nullptr) return;
@@ -223,7 +241,7 @@ class MessageBoxes : public Win32Dialogs, public testing::WithParamInterface<Box
 TEST_P(MessageBoxes, ShowTheTextsAndGiveTheAnswer) {
   const BoxCase& c = GetParam();
   SeenBox seen;
-  std::thread answer = AnswerBox(c.caption, c.pressed, seen);
+  std::thread answer = AnswerBox(c.pressed, seen);
 
   const int result = platform::MessageBoxW(nullptr, c.text, c.caption,
                                            platform::MB_YESNO | platform::MB_ICONWARNING);
@@ -400,6 +418,34 @@ TEST_F(Win32Dialogs, TypingInTheEditBoxReachesTheDialog) {
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);
 
   EXPECT_EQ(read, "D:\\Program Files\\\xce\xa9");
+}
+
+// The cursor a window is about to set as the mouse moves over it.
+::HCURSOR CursorAfterMouseMove(::HWND window) {
+  ::SendMessageW(window, WM_SETCURSOR, reinterpret_cast<::WPARAM>(window),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  return ::GetCursor();
+}
+
+// The wait cursor of a scan stays while the mouse moves over the window, and the arrow
+// comes back once the program puts it back.
+TEST_F(Win32Dialogs, TheWaitCursorStaysUntilTheProgramPutsTheArrowBack) {
+  ::HCURSOR during = nullptr;
+  ::HCURSOR after = nullptr;
+  ProbeDialog dialog(IDD_INSTALLER_DIALOG);
+  dialog.onInit = [&](ProbeDialog& probe) {
+    const platform::HCURSOR kept =
+        platform::SetCursor(platform::LoadCursorA(nullptr, platform::IDC_WAIT));
+    during = CursorAfterMouseMove(probe.Native());
+    platform::SetCursor(kept);
+    after = CursorAfterMouseMove(probe.Native());
+    probe.EndDialog(platform::IDOK);
+  };
+
+  EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+
+  EXPECT_EQ(during, ::LoadCursorA(nullptr, platform::IDC_WAIT));
+  EXPECT_EQ(after, ::LoadCursorA(nullptr, platform::IDC_ARROW));
 }
 
 std::atomic<bool> timerFired{false};
