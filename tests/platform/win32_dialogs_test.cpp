@@ -103,6 +103,22 @@ class Win32Dialogs : public testing::Test {
   }
 };
 
+// A row of a table runs with the platform identifier it names; one that needs its narrow
+// texts in code page 1252 is skipped on a system of another code page.
+template <typename Case>
+class OnTheRowsPlatform : public Win32Dialogs, public testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    Win32Dialogs::SetUp();
+    if (this->IsSkipped()) return;
+    const Case& row = this->GetParam();
+    if (row.needsWesternCodePage && ::GetACP() != 1252) {
+      GTEST_SKIP() << "the system code page is not 1252";
+    }
+    platform::faults::OverridePlatformId(row.platformId);
+  }
+};
+
 struct TextCase {
   const char* name;
   int platformId;
@@ -131,17 +147,7 @@ std::string TestName(const char* name) {
   return out;
 }
 
-class Texts : public Win32Dialogs, public testing::WithParamInterface<TextCase> {
- protected:
-  void SetUp() override {
-    Win32Dialogs::SetUp();
-    if (IsSkipped()) return;
-    if (GetParam().needsWesternCodePage && ::GetACP() != 1252) {
-      GTEST_SKIP() << "the system code page is not 1252";
-    }
-    platform::faults::OverridePlatformId(GetParam().platformId);
-  }
-};
+class Texts : public OnTheRowsPlatform<TextCase> {};
 
 TEST_P(Texts, ReachTheControlsAndTheCaption) {
   const TextCase& c = GetParam();
@@ -226,17 +232,7 @@ const BoxCase kBoxes[] = {
     {"narrow elsewhere, Yes", 1, L"Gr\u00f6\u00dfe", L"\u00e9t\u00e9?", platform::IDYES, true},
 };
 
-class MessageBoxes : public Win32Dialogs, public testing::WithParamInterface<BoxCase> {
- protected:
-  void SetUp() override {
-    Win32Dialogs::SetUp();
-    if (IsSkipped()) return;
-    if (GetParam().needsWesternCodePage && ::GetACP() != 1252) {
-      GTEST_SKIP() << "the system code page is not 1252";
-    }
-    platform::faults::OverridePlatformId(GetParam().platformId);
-  }
-};
+class MessageBoxes : public OnTheRowsPlatform<BoxCase> {};
 
 TEST_P(MessageBoxes, ShowTheTextsAndGiveTheAnswer) {
   const BoxCase& c = GetParam();
