@@ -1,7 +1,8 @@
 // Our small dialog-application framework: one application object whose start-up routine
-// runs once, and modal dialogs built from a template number. DoModal disables the owner
-// while the dialog runs, hands the dialog to the interface backend, and records the
-// dialog's end in the transcript; the backend decides how it is shown or answered.
+// runs once, modal dialogs built from a template number, and the device context a dialog
+// paints in. DoModal disables the owner while the dialog runs, hands the dialog to the
+// interface backend, and records the dialog's end in the transcript; the backend decides
+// how it is shown or answered.
 #pragma once
 
 #include <string>
@@ -59,6 +60,22 @@ class CDialog : public CWnd {
   INT_PTR result_ = IDCANCEL;
   // The destination text shown when the dialog opened, UTF-8, for the transcript.
   std::string proposed_;
+};
+
+// The device context of a window's painting, as an OnPaint handler takes it: the painting
+// begins when it is made and ends when it goes. Its context is null where the interface
+// backend paints the window by itself.
+class CPaintDC {
+ public:
+  explicit CPaintDC(CWnd* window);
+  ~CPaintDC();
+  CPaintDC(const CPaintDC&) = delete;
+  CPaintDC& operator=(const CPaintDC&) = delete;
+
+  HDC GetSafeHdc() const { return context_; }
+
+ private:
+  HDC context_;
 };
 
 class CWinApp {
