@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The GUI test of the Windows program: starts a virtual X server and a Wine prefix of its
+# own, lays out a payload beside a copy of the program and a registered host installation,
+# and has tci_gui_driver play each scene on the real dialogs; then checks the disk after
+# each, turns the screenshots into PNG files and stops everything it started.
+#   run_gui_test.sh PROGRAM.exe tci_gui_driver.exe SCREENSHOT_FOLDER
+set -uo pipefail
+
+program=$1
+driver=$2
+shots=$3
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d "${TMPDIR:-/tmp}/tci-win32-gui.XXXXXX")
+export WINEPREFIX=$work/prefix
+xvfb_pid=
+cleanup() {
+  wineserver --kill >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A display nobody uses: the first number whose X server starts.
+for number in $(seq 120 199); do
+  [ -e "/tmp/.X$number-lock" ] && continue
+  Xvfb ":$number" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X$number" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -e "/tmp/.X11-unix/X$number" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    export DISPLAY=":$number"
+    break
+  fi
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || fail "no X display could be started"
+
+# A prefix of its own, since this test changes its fonts and settings: Wine draws the
+# windows' frames itself (no window manager runs here), and with its own fonts, which
+# Debian's fonts-wine holds but Wine does not find by itself.
+wineboot --init >/dev/null 2>&1 || fail "wineboot could not make a prefix"
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+ln -s /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" ||
+  fail "Wine's fonts (fonts-wine) are missing"
+drive_c=$WINEPREFIX/drive_c
+
+# The media: the program beside the payload, and a folder that is not installed.
+media=$work/media
+mkdir -p "$media/rp/sub" "$media/cblinks" "$media/Alpha tolvanConfiguration" "$media/docs"
+cp "$program" "$media/tolvanConfigInstaller.exe"
+echo "rp data" >"$media/rp/sub/a.txt"
+head -c 300000 /dev/urandom >"$media/cblinks/big.bin"
+echo "configuration" >"$media/Alpha tolvanConfiguration/c.cfg"
+echo "not installed" >"$media/docs/readme.txt"
+
+# A host installation, registered in WIN.INI, so that no drive is walked.
+mkdir -p "$drive_c/Host/lib" "$drive_c/Host/resource"
+echo "host" >"$drive_c/Host/tolvanConfiguration.dll"
+printf '[kelvo]\r\nLocation=C:\\Host\r\n' >>"$drive_c/windows/win.ini"
+
+windows_path() { echo "Z:${1//\//\\}"; }
+program_line=$(windows_path "$media/tolvanConfigInstaller.exe")
+mkdir -p "$shots"
+rm -f "$shots"/*.bmp "$shots"/*.png
+shots_windows=$(windows_path "$(cd "$shots" && pwd)")
+
+# What lies on drive C outside Wine's own folders: sizes and times of every entry.
+disk_state() {
+  find "$drive_c" -mindepth 1 \( -path "$drive_c/windows" -o -path "$drive_c/users" -o \
+    -path "$drive_c/ProgramData" -o -path "$drive_c/Program Files*" \) -prune -o \
+    -printf '%P %s %T@\n' | sort
+}
+
+status=0
+scene() {
+  echo "== scene $1"
+  wine "$driver" "$1" "$program_line" "$shots_windows" "${@:2}" || status=1
+}
+
+before=$(disk_state)
+scene cancel
+[ "$(disk_state)" = "$before" ] && echo "ok: Cancel left the disk as it was" ||
+  { echo "FAIL: Cancel changed the disk"; status=1; }
+
+scene refusals 'C:\Host\tolvanConfiguration.dll' 'C:\missing\inner'
+[ "$(disk_state)" = "$before" ] && echo "ok: the refused destinations left the disk as it was" ||
+  { echo "FAIL: the refused destinations changed the disk"; status=1; }
+
+scene install 'C:\Host' 'C:\tolvan target'
+landed=$drive_c/tolvan_target
+for folder in rp cblinks "Alpha tolvanConfiguration"; do
+  diff -r "$media/$folder" "$landed/$folder" >/dev/null &&
+    echo "ok: $folder landed whole in the typed folder, its blank an underscore" ||
+    { echo "FAIL: $folder did not land whole in $landed"; status=1; }
+done
+[ ! -e "$landed/docs" ] && echo "ok: docs stayed behind" ||
+  { echo "FAIL: docs was copied"; status=1; }
+
+for picture in "$shots"/*.bmp; do
+  [ -e "$picture" ] || continue
+  convert "$picture" "${picture%.bmp}.png" && rm "$picture" || status=1
+done
+echo "screenshots: $shots"
+ls "$shots"
+exit "$status"
