@@ -31,12 +31,11 @@ constexpr const char* kSignatureWarning =
     "configurations.\n\nDo you want to continue?";
 constexpr const char* kNotValid = "Not a valid destination directory";
 
-// Control numbers of the program's dialogs, and the text of a message box.
+// Control numbers of the program's dialogs.
 constexpr int kPromptLine = 1000;
 constexpr int kStatusLine = 1001;
 constexpr int kDestinationPath = 1007;
 constexpr int kDestinationLabel = 1013;
-constexpr int kMessageBoxText = 0xFFFF;
 // The system command of the About entry.
 constexpr WPARAM kAboutCommand = 0x0010;
 
@@ -148,7 +147,7 @@ HWND CheckMessageBox(const gui::ProductRun& run, const std::string& caption,
                      const char* screenshot) {
   HWND box = run.WaitForWindow(kDialogClass, caption.c_str(), "the box '" + caption + "'");
   gui::ShowFullyPainted(box);
-  ExpectText(gui::Control(box, kMessageBoxText), text, "the box '" + caption + "'");
+  ExpectText(gui::Control(box, gui::kMessageBoxTextId), text, "the box '" + caption + "'");
   Expect(ButtonIds(box) == buttons,
          "the box '" + caption + "' has " + (buttons.size() == 2 ? "Yes and No" : "only OK"));
   const gui::ScreenImage image(gui::ScreenRect(box));
@@ -196,20 +195,19 @@ bool LastEntryBelowSeparator(const gui::ScreenImage& menu) {
   return false;
 }
 
-// Opens the system menu as Alt+Space does, saves it, picks its last entry with the arrow
-// keys and Enter, and checks that the About box it opens is the program's and starts no
-// installation.
+// Opens the system menu as Alt+Space does, picks its last entry with the arrow keys, saves
+// the menu so, opens the entry with Enter, and checks that the About box it opens is the program's
+// and starts no installation.
 void CheckSystemMenuAndAbout(const gui::ProductRun& run, HWND dialog, HFONT font) {
   PostMessageA(dialog, WM_SYSCOMMAND, SC_KEYMENU, ' ');
   HWND menu = run.WaitForWindow(gui::kMenuClass, nullptr, "the system menu");
-  Sleep(300);
-  Save(gui::ScreenImage(gui::Bounding(gui::ScreenRect(dialog), gui::ScreenRect(menu))),
-       "system_menu");
   // From the menu's first entry, or from none, Up reaches the last.
   gui::PressKey(menu, VK_UP);
   Sleep(300);
   Expect(LastEntryBelowSeparator(gui::ScreenImage(gui::ScreenRect(menu))),
          "the system menu ends with an entry below a separator");
+  Save(gui::ScreenImage(gui::Bounding(gui::ScreenRect(dialog), gui::ScreenRect(menu))),
+       "system_menu");
   gui::PressKey(menu, VK_RETURN);
   HWND about = run.WaitForWindow(kDialogClass, kAboutCaption, "the About box");
   gui::ShowFullyPainted(about);

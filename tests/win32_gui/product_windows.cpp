@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace gui {
 namespace {
@@ -32,6 +33,21 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
   if (query->caption != nullptr && WindowText(window) != query->caption) return platform::TRUE;
   query->found = window;
   return platform::FALSE;
+}
+
+// EnumWindows' callback: lists the process's visible windows as class and caption.
+BOOL CALLBACK ListWindow(HWND window, LPARAM parameter) {
+  auto* query = reinterpret_cast<std::pair<DWORD, std::string>*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == query->first && IsWindowVisible(window)) {
+    query->second += " " + ClassName(window) + " '" + WindowText(window) + "'";
+    // A message box says what it is about in its text.
+    if (HWND text = GetDlgItem(window, kMessageBoxTextId)) {
+      query->second += " saying '" + WindowText(text) + "'";
+    }
+  }
+  return platform::TRUE;
 }
 
 }  // namespace
@@ -85,7 +101,9 @@ HWND ProductRun::WaitForWindow(const char* windowClass, const char* caption,
       Abort("the program ended (exit code " + std::to_string(code) + ") without showing " + what);
     }
   }
-  Abort(what + " did not appear");
+  std::pair<DWORD, std::string> shown{process_.dwProcessId, ""};
+  EnumWindows(ListWindow, reinterpret_cast<LPARAM>(&shown));
+  Abort(what + " did not appear; the program shows:" + shown.second);
 }
 
 void ProductRun::WaitUntilGone(HWND window, const std::string& what) const {
@@ -148,6 +166,11 @@ void PressKey(HWND window, UINT virtualKey) {
 
 void ShowFullyPainted(HWND window) {
   SetForegroundWindow(window);
+  // Activation reaches the window's thread through its queue; the caption shows it then.
+  for (DWORD waited = 0; GetForegroundWindow() != window && waited < 1000;
+       waited += kPollMilliseconds) {
+    Sleep(kPollMilliseconds);
+  }
   RedrawWindow(window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
   // The X server shows what Wine drew a moment later.

@@ -40,6 +40,8 @@ class ProductRun {
 inline constexpr const char* kDialogClass = "#32770";
 // The window class of an open pop-up menu.
 inline constexpr const char* kMenuClass = "#32768";
+// The control that holds a message box's text.
+inline constexpr int kMessageBoxTextId = 0xFFFF;
 
 // The window's text as WM_GETTEXT gives it.
 std::string WindowText(HWND window);

@@ -44,17 +44,19 @@ for number in $(seq 120 199); do
 done
 [ -n "$xvfb_pid" ] || fail "no X display could be started"
 
-# A prefix of its own, since this test changes its fonts and settings: Wine draws the
-# windows' frames itself (no window manager runs here), and with its own fonts, which
-# Debian's fonts-wine holds but Wine does not find by itself.
+# A prefix of its own, since this test changes its fonts and settings. No window manager
+# runs here: Wine places and frames the windows itself instead of waiting two seconds for
+# one each time a window hides. It draws with its own fonts, which Debian's fonts-wine
+# holds but Wine does not find by itself.
 wineboot --init >/dev/null 2>&1 || fail "wineboot could not make a prefix"
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 ln -s /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" ||
   fail "Wine's fonts (fonts-wine) are missing"
 drive_c=$WINEPREFIX/drive_c
 
-# The media: the program beside the payload, and a folder that is not installed.
-media=$work/media
+# The media, in a folder of drive C as on a Windows machine: the program beside the
+# payload, and a folder that is not installed.
+media=$drive_c/media
 mkdir -p "$media/rp/sub" "$media/cblinks" "$media/Alpha tolvanConfiguration" "$media/docs"
 cp "$program" "$media/tolvanConfigInstaller.exe"
 echo "rp data" >"$media/rp/sub/a.txt"
@@ -68,7 +70,7 @@ echo "host" >"$drive_c/Host/tolvanConfiguration.dll"
 printf '[kelvo]\r\nLocation=C:\\Host\r\n' >>"$drive_c/windows/win.ini"
 
 windows_path() { echo "Z:${1//\//\\}"; }
-program_line=$(windows_path "$media/tolvanConfigInstaller.exe")
+program_line='C:\media\tolvanConfigInstaller.exe'
 mkdir -p "$shots"
 rm -f "$shots"/*.bmp "$shots"/*.png
 shots_windows=$(windows_path "$(cd "$shots" && pwd)")
