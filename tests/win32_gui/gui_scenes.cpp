@@ -4,9 +4,11 @@
 //   tci_gui_driver cancel   PROGRAM SHOTS
 //   tci_gui_driver install  PROGRAM SHOTS PROPOSED TYPED
 //   tci_gui_driver refusals PROGRAM SHOTS FILE UNCREATABLE
+//   tci_gui_driver caution  PROGRAM SHOTS
 // PROGRAM is the command line that starts the installer; SHOTS a folder; PROPOSED the folder
 // the destination dialog must propose; TYPED the folder typed there; FILE an existing file
-// and UNCREATABLE a folder whose parent is missing, typed as refused destinations.
+// and UNCREATABLE a folder whose parent is missing, typed as refused destinations. The
+// caution scene wants two installations on the drives and none registered.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,10 +50,23 @@ void Expect(bool holds, const std::string& what) {
   if (!holds) ++failures;
 }
 
+// The text with its line breaks spelt \n, so that a report keeps to one line.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (char character : text) {
+    if (character == '\n') {
+      line += "\\n";
+    } else {
+      line += character;
+    }
+  }
+  return line;
+}
+
 void ExpectText(HWND window, const std::string& expected, const std::string& what) {
   const std::string shown = gui::WindowText(window);
-  Expect(shown == expected, what + " reads '" + expected + "'" +
-                                (shown == expected ? "" : " (shows '" + shown + "')"));
+  Expect(shown == expected, what + " reads '" + OneLine(expected) + "'" +
+                                (shown == expected ? "" : " (shows '" + OneLine(shown) + "')"));
 }
 
 void Save(const gui::ScreenImage& image, const char* name) {
@@ -321,6 +336,23 @@ void RefusalsScene(const gui::ProductRun& run, const std::vector<std::string>& t
   ExpectExitCode(run, 0);
 }
 
+// Two installations found on the drives: the Caution box, then the destination dialog
+// with its recommendation, cancelled, which ends the program.
+void CautionScene(const gui::ProductRun& run, const std::vector<std::string>&) {
+  HWND dialog = run.WaitForWindow(kDialogClass, kInstallerCaption, "the installer dialog");
+  gui::Click(dialog, platform::IDOK);
+  HWND caution = CheckMessageBox(run, "Caution",
+                                 "This product is installed in multiple locations on your disk.",
+                                 {platform::IDOK}, IconColour::Yellow, "caution_box");
+  gui::Click(caution, platform::IDOK);
+  HWND destination = run.WaitForWindow(kDialogClass, kDestinationCaption, "the destination dialog");
+  ExpectText(gui::Control(destination, kDestinationLabel), "Recommended location",
+             "the destination label");
+  gui::Click(destination, platform::IDCANCEL);
+  run.WaitUntilGone(dialog, "the installer dialog");
+  ExpectExitCode(run, 0);
+}
+
 struct Scene {
   const char* name;
   std::size_t arguments;
@@ -331,6 +363,7 @@ constexpr Scene kScenes[] = {
     {"cancel", 0, CancelScene},
     {"install", 2, InstallScene},
     {"refusals", 2, RefusalsScene},
+    {"caution", 0, CautionScene},
 };
 
 }  // namespace
@@ -346,6 +379,7 @@ int main(int argc, char** argv) {
     std::printf("%s: %d checks failed\n", scene.name, failures);
     return failures == 0 ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: tci_gui_driver cancel|install|refusals PROGRAM SHOTS [ARGS]\n");
+  std::fprintf(stderr,
+               "usage: tci_gui_driver cancel|install|refusals|caution PROGRAM SHOTS [ARGS]\n");
   return 1;
 }

@@ -152,7 +152,16 @@ std::vector<HWND> ChildControls(HWND dialog) {
   return children;
 }
 
-void Click(HWND dialog, int id) { PostMessageA(Control(dialog, id), BM_CLICK, 0, 0); }
+void Click(HWND dialog, int id) {
+  HWND button = Control(dialog, id);
+  // A user can click only once the dialog takes input again, as when a box above it closed.
+  for (DWORD waited = 0; !IsWindowEnabled(dialog) || !IsWindowEnabled(button);
+       waited += kPollMilliseconds) {
+    if (waited >= kWaitMilliseconds) Abort("'" + WindowText(dialog) + "' stays disabled");
+    Sleep(kPollMilliseconds);
+  }
+  PostMessageA(button, BM_CLICK, 0, 0);
+}
 
 void TypeInto(HWND edit, const std::string& text) {
   SendMessageA(edit, EM_SETSEL, 0, -1);

@@ -51,7 +51,8 @@ std::string ClassName(HWND window);
 HWND Control(HWND dialog, int id);
 // The direct child controls of `dialog`, in their order.
 std::vector<HWND> ChildControls(HWND dialog);
-// Clicks button `id` of `dialog` (BM_CLICK, posted: the handler may run a modal loop).
+// Clicks button `id` of `dialog` once both take input (BM_CLICK, posted: the handler may
+// run a modal loop).
 void Click(HWND dialog, int id);
 // Selects all of the edit control's text and types `text` over it, key by key (WM_CHAR).
 void TypeInto(HWND edit, const std::string& text);

@@ -8,7 +8,7 @@ set -uo pipefail
 
 program=$1
 driver=$2
-shots=$3
+shots=$(realpath -m "$3")
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -64,53 +64,72 @@ head -c 300000 /dev/urandom >"$media/cblinks/big.bin"
 echo "configuration" >"$media/Alpha tolvanConfiguration/c.cfg"
 echo "not installed" >"$media/docs/readme.txt"
 
-# A host installation, registered in WIN.INI, so that no drive is walked.
-mkdir -p "$drive_c/Host/lib" "$drive_c/Host/resource"
-echo "host" >"$drive_c/Host/tolvanConfiguration.dll"
-printf '[kelvo]\r\nLocation=C:\\Host\r\n' >>"$drive_c/windows/win.ini"
+# The driver and its pictures, where the scenes that hide drive Z: still reach them.
+tools=$drive_c/gui_test
+mkdir -p "$tools/screenshots"
+cp "$driver" "$tools/tci_gui_driver.exe"
 
-windows_path() { echo "Z:${1//\//\\}"; }
-program_line='C:\media\tolvanConfigInstaller.exe'
-mkdir -p "$shots"
-rm -f "$shots"/*.bmp "$shots"/*.png
-shots_windows=$(windows_path "$(cd "$shots" && pwd)")
+# Two host installations; the one in C:\Host registered in WIN.INI for the scenes that
+# must not walk the drives.
+for host in Host Other/Host; do
+  mkdir -p "$drive_c/$host/lib" "$drive_c/$host/resource"
+  echo "host" >"$drive_c/$host/tolvanConfiguration.dll"
+done
+win_ini=$drive_c/windows/win.ini
+cp "$win_ini" "$work/win.ini.unregistered"
+printf '[kelvo]\r\nLocation=C:\\Host\r\n' >>"$win_ini"
 
-# What lies on drive C outside Wine's own folders: sizes and times of every entry.
+# What lies on drive C outside Wine's own folders and the test's: sizes and times of every
+# entry.
 disk_state() {
   find "$drive_c" -mindepth 1 \( -path "$drive_c/windows" -o -path "$drive_c/users" -o \
-    -path "$drive_c/ProgramData" -o -path "$drive_c/Program Files*" \) -prune -o \
-    -printf '%P %s %T@\n' | sort
+    -path "$drive_c/ProgramData" -o -path "$drive_c/Program Files*" -o -path "$tools" \) \
+    -prune -o -printf '%P %s %T@\n' | sort
 }
 
+# Wine starts each program in its working folder, which must lie on a drive it keeps.
+cd "$drive_c"
 status=0
+check() {
+  if eval "$1"; then echo "ok: $2"; else echo "FAIL: $2"; status=1; fi
+}
 scene() {
   echo "== scene $1"
-  wine "$driver" "$1" "$program_line" "$shots_windows" "${@:2}" || status=1
+  wine 'C:\gui_test\tci_gui_driver.exe' "$1" 'C:\media\tolvanConfigInstaller.exe' \
+    'C:\gui_test\screenshots' "${@:2}" || status=1
 }
 
 before=$(disk_state)
 scene cancel
-[ "$(disk_state)" = "$before" ] && echo "ok: Cancel left the disk as it was" ||
-  { echo "FAIL: Cancel changed the disk"; status=1; }
+check '[ "$(disk_state)" = "$before" ]' "Cancel left the disk as it was"
 
 scene refusals 'C:\Host\tolvanConfiguration.dll' 'C:\missing\inner'
-[ "$(disk_state)" = "$before" ] && echo "ok: the refused destinations left the disk as it was" ||
-  { echo "FAIL: the refused destinations changed the disk"; status=1; }
+check '[ "$(disk_state)" = "$before" ]' "the refused destinations left the disk as it was"
+
+# The walk of every fixed drive would take in the whole native file system on Wine's Z:,
+# so that drive is hidden from this scene.
+cp "$win_ini" "$work/win.ini.registered"
+cp "$work/win.ini.unregistered" "$win_ini"
+mv "$WINEPREFIX/dosdevices/z:" "$work/z-drive"
+scene caution
+mv "$work/z-drive" "$WINEPREFIX/dosdevices/z:"
+cp "$work/win.ini.registered" "$win_ini"
+check '[ "$(disk_state)" = "$before" ]' "the cancelled destination dialog left the disk as it was"
 
 scene install 'C:\Host' 'C:\tolvan target'
 landed=$drive_c/tolvan_target
 for folder in rp cblinks "Alpha tolvanConfiguration"; do
-  diff -r "$media/$folder" "$landed/$folder" >/dev/null &&
-    echo "ok: $folder landed whole in the typed folder, its blank an underscore" ||
-    { echo "FAIL: $folder did not land whole in $landed"; status=1; }
+  check 'diff -r "$media/$folder" "$landed/$folder" >/dev/null' \
+    "$folder landed whole in the typed folder, its blank an underscore"
 done
-[ ! -e "$landed/docs" ] && echo "ok: docs stayed behind" ||
-  { echo "FAIL: docs was copied"; status=1; }
+check '[ ! -e "$landed/docs" ]' "docs stayed behind"
 
-for picture in "$shots"/*.bmp; do
-  [ -e "$picture" ] || continue
-  convert "$picture" "${picture%.bmp}.png" && rm "$picture" || status=1
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+for picture in "$tools/screenshots"/*.bmp; do
+  name=$(basename "$picture" .bmp)
+  convert "$picture" "$shots/$name.png" || status=1
 done
-echo "screenshots: $shots"
+echo "screenshots in $shots:"
 ls "$shots"
 exit "$status"
