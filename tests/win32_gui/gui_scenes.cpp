@@ -5,10 +5,12 @@
 //   tci_gui_driver install  PROGRAM SHOTS PROPOSED TYPED
 //   tci_gui_driver refusals PROGRAM SHOTS FILE UNCREATABLE
 //   tci_gui_driver caution  PROGRAM SHOTS
+//   tci_gui_driver clipped  PROGRAM SHOTS
 // PROGRAM is the command line that starts the installer; SHOTS a folder; PROPOSED the folder
 // the destination dialog must propose; TYPED the folder typed there; FILE an existing file
 // and UNCREATABLE a folder whose parent is missing, typed as refused destinations. The
-// caution scene wants two installations on the drives and none registered.
+// caution scene wants two installations on the drives and none registered; the clipped
+// scene runs tci_clipped_dialog instead of the installer.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,9 +85,11 @@ void ExpectTextsFit(HWND dialog, HFONT font, const std::string& name, int widthU
     const bool laidOut = gui::LaidOutWith(dialog, font, widthUnits, heightUnits, detail);
     Expect(laidOut, name + " is laid out in MS Shell Dlg 8 (" + detail + ")");
   }
-  const std::vector<std::string> clipped = gui::ClippedTexts(dialog, font);
+  const std::vector<gui::ClippedText> clipped = gui::ClippedTexts(dialog, font);
   Expect(clipped.empty(), "every text of " + name + " fits its control");
-  for (const std::string& line : clipped) std::printf("  cut off: %s\n", line.c_str());
+  for (const gui::ClippedText& text : clipped) {
+    std::printf("  cut off: %s\n", text.description.c_str());
+  }
 }
 
 // The texts that the window's static text controls show, in their order (an icon's
@@ -169,7 +173,7 @@ HWND CheckMessageBox(const gui::ProductRun& run, const std::string& caption,
   const IconColour shown = IconColourOf(box, image);
   Expect(shown == icon, "the box '" + caption + "' shows the " + Name(icon) + " icon" +
                             (shown == icon ? "" : std::string(" (shows ") + Name(shown) + ")"));
-  ExpectTextsFit(box, gui::CreateMessageBoxFont(), "the box '" + caption + "'");
+  ExpectTextsFit(box, gui::CreateMessageBoxFont().get(), "the box '" + caption + "'");
   if (screenshot != nullptr) Save(image, screenshot);
   return box;
 }
@@ -281,14 +285,14 @@ void CancelScene(const gui::ProductRun& run, const std::vector<std::string>&) {
 // in the destination dialog, the signature warning answered Yes, the copy, the completion
 // box, and the installer dialog closing by itself.
 void InstallScene(const gui::ProductRun& run, const std::vector<std::string>& folders) {
-  HFONT font = gui::CreateTemplateFont();
-  HWND dialog = CheckInstallerDialog(run, font);
-  CheckSystemMenuAndAbout(run, dialog, font);
+  const gui::Font font = gui::CreateTemplateFont();
+  HWND dialog = CheckInstallerDialog(run, font.get());
+  CheckSystemMenuAndAbout(run, dialog, font.get());
   gui::Click(dialog, platform::IDOK);
   HWND destination =
       CheckDestinationDialog(run, dialog, "Previous installation was found here", folders[0]);
   TypeDestination(destination, folders[1]);
-  ExpectTextsFit(destination, font, "the destination dialog", 240, 77);
+  ExpectTextsFit(destination, font.get(), "the destination dialog", 240, 77);
   Save(gui::ScreenImage(gui::ScreenRect(destination)), "destination_dialog");
   gui::Click(destination, platform::IDOK);
   HWND warning =
@@ -305,7 +309,6 @@ void InstallScene(const gui::ProductRun& run, const std::vector<std::string>& fo
   gui::Click(done, platform::IDOK);
   run.WaitUntilGone(dialog, "the installer dialog");
   ExpectExitCode(run, 0);
-  DeleteObject(font);
 }
 
 // Refused destinations: an existing file once (a warning), then a folder that cannot be
@@ -353,6 +356,26 @@ void CautionScene(const gui::ProductRun& run, const std::vector<std::string>&) {
   ExpectExitCode(run, 0);
 }
 
+// The measure itself, on a dialog made to cut off the texts of controls 10 and 13 and to
+// fit those of 11 (three lines, wrapped), 12 (doubled ampersands) and 1.
+void ClippedScene(const gui::ProductRun& run, const std::vector<std::string>&) {
+  HWND dialog = run.WaitForWindow(kDialogClass, "Clipped texts", "the clipped dialog");
+  gui::ShowFullyPainted(dialog);
+  const gui::Font font = gui::CreateTemplateFont();
+  std::vector<int> ids;
+  std::string found;
+  for (const gui::ClippedText& text : gui::ClippedTexts(dialog, font.get())) {
+    ids.push_back(text.id);
+    found += " " + std::to_string(text.id);
+  }
+  Expect(ids == std::vector<int>{10, 13},
+         "the measure finds the texts of controls 10 and 13 cut off, and only those (found" +
+             found + ")");
+  Save(gui::ScreenImage(gui::ScreenRect(dialog)), "clipped_texts_fixture");
+  gui::Click(dialog, platform::IDOK);
+  ExpectExitCode(run, 0);
+}
+
 struct Scene {
   const char* name;
   std::size_t arguments;
@@ -360,10 +383,8 @@ struct Scene {
 };
 
 constexpr Scene kScenes[] = {
-    {"cancel", 0, CancelScene},
-    {"install", 2, InstallScene},
-    {"refusals", 2, RefusalsScene},
-    {"caution", 0, CautionScene},
+    {"cancel", 0, CancelScene},   {"install", 2, InstallScene}, {"refusals", 2, RefusalsScene},
+    {"caution", 0, CautionScene}, {"clipped", 0, ClippedScene},
 };
 
 }  // namespace
@@ -379,7 +400,8 @@ int main(int argc, char** argv) {
     std::printf("%s: %d checks failed\n", scene.name, failures);
     return failures == 0 ? 0 : 1;
   }
-  std::fprintf(stderr,
-               "usage: tci_gui_driver cancel|install|refusals|caution PROGRAM SHOTS [ARGS]\n");
+  std::fprintf(
+      stderr,
+      "usage: tci_gui_driver cancel|install|refusals|caution|clipped PROGRAM SHOTS [ARGS]\n");
   return 1;
 }

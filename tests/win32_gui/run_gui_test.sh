@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The GUI test of the Windows program: starts a virtual X server and a Wine prefix of its
 # own, lays out a payload beside a copy of the program and a registered host installation,
-# and has tci_gui_driver play each scene on the real dialogs; then checks the disk after
+# and has tci_gui_driver play each scene on the real dialogs (first its measure of cut-off
+# texts on a dialog made for it); then checks the disk after
 # each, turns the screenshots into PNG files and stops everything it started.
-#   run_gui_test.sh PROGRAM.exe tci_gui_driver.exe SCREENSHOT_FOLDER
+#   run_gui_test.sh PROGRAM.exe tci_gui_driver.exe tci_clipped_dialog.exe SCREENSHOT_FOLDER
 set -uo pipefail
 
 program=$1
 driver=$2
-shots=$(realpath -m "$3")
+clipped_dialog=$3
+shots=$(realpath -m "$4")
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -68,6 +70,7 @@ echo "not installed" >"$media/docs/readme.txt"
 tools=$drive_c/gui_test
 mkdir -p "$tools/screenshots"
 cp "$driver" "$tools/tci_gui_driver.exe"
+cp "$clipped_dialog" "$tools/tci_clipped_dialog.exe"
 
 # Two host installations; the one in C:\Host registered in WIN.INI for the scenes that
 # must not walk the drives.
@@ -93,11 +96,14 @@ status=0
 check() {
   if eval "$1"; then echo "ok: $2"; else echo "FAIL: $2"; status=1; fi
 }
-scene() {
-  echo "== scene $1"
-  wine 'C:\gui_test\tci_gui_driver.exe' "$1" 'C:\media\tolvanConfigInstaller.exe' \
-    'C:\gui_test\screenshots' "${@:2}" || status=1
+# Plays scene $2 on the program $1 (a Windows path), with the scene's arguments after.
+play() {
+  echo "== scene $2"
+  wine 'C:\gui_test\tci_gui_driver.exe' "$2" "$1" 'C:\gui_test\screenshots' "${@:3}" || status=1
 }
+scene() { play 'C:\media\tolvanConfigInstaller.exe' "$@"; }
+
+play 'C:\gui_test\tci_clipped_dialog.exe' clipped
 
 before=$(disk_state)
 scene cancel

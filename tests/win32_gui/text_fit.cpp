@@ -62,31 +62,31 @@ RECT TextRoom(const std::string& windowClass, HWND control) {
   return room;
 }
 
-std::string Describe(HWND control, const std::string& text, int neededWidth, int neededHeight,
+ClippedText Describe(HWND control, const std::string& text, int neededWidth, int neededHeight,
                      const RECT& room) {
   char line[512];
   std::snprintf(line, sizeof line, "'%s' (control %d) needs %dx%d pixels, has %ldx%ld",
                 text.c_str(), GetDlgCtrlID(control), neededWidth, neededHeight,
                 room.right - room.left, room.bottom - room.top);
-  return line;
+  return {GetDlgCtrlID(control), line};
 }
 
 }  // namespace
 
-HFONT CreateTemplateFont() {
+Font CreateTemplateFont() {
   HDC screen = GetDC(nullptr);
   const int height = -MulDiv(8, GetDeviceCaps(screen, LOGPIXELSY), 72);
   ReleaseDC(nullptr, screen);
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, platform::FALSE, platform::FALSE, platform::FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH, "MS Shell Dlg");
+  return Font(CreateFontA(height, 0, 0, 0, FW_NORMAL, platform::FALSE, platform::FALSE,
+                          platform::FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH, "MS Shell Dlg"));
 }
 
-HFONT CreateMessageBoxFont() {
+Font CreateMessageBoxFont() {
   NONCLIENTMETRICSA metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  return CreateFontIndirectA(&metrics.lfMessageFont);
+  return Font(CreateFontIndirectA(&metrics.lfMessageFont));
 }
 
 bool LaidOutWith(HWND dialog, HFONT font, int widthUnits, int heightUnits, std::string& detail) {
@@ -110,9 +110,9 @@ bool LaidOutWith(HWND dialog, HFONT font, int widthUnits, int heightUnits, std::
   return client.right == expectedWidth && client.bottom == expectedHeight;
 }
 
-std::vector<std::string> ClippedTexts(HWND dialog, HFONT font) {
+std::vector<ClippedText> ClippedTexts(HWND dialog, HFONT font) {
   MeasuringContext measuring(font);
-  std::vector<std::string> clipped;
+  std::vector<ClippedText> clipped;
   for (HWND control : ChildControls(dialog)) {
     const std::string windowClass = ClassName(control);
     const std::string text = WindowText(control);
