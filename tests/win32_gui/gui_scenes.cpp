@@ -248,6 +248,19 @@ void CheckSystemMenuAndAbout(const gui::ProductRun& run, HWND dialog, HFONT font
          "the About box started no installation");
 }
 
+// Minimises the installer dialog from its system menu's command, saves what shows, and
+// restores it. Wine shows a minimised window as a small caption bar with no client area,
+// where the icon drawn in the middle of the client area cannot be seen; nor does it pass
+// WM_QUERYDRAGICON from another process.
+void CheckMinimised(HWND dialog) {
+  SendMessageA(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Expect(IsIconic(dialog) != 0, "the installer dialog minimises");
+  Sleep(300);
+  Save(gui::ScreenImage(gui::ScreenRect(dialog)), "installer_dialog_minimised");
+  SendMessageA(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Expect(IsIconic(dialog) == 0 && IsWindowVisible(dialog), "the installer dialog restores");
+}
+
 // The destination dialog, waited for, checked against what it proposes.
 HWND CheckDestinationDialog(const gui::ProductRun& run, HWND installer, const char* label,
                             const std::string& proposed) {
@@ -281,13 +294,15 @@ void CancelScene(const gui::ProductRun& run, const std::vector<std::string>&) {
   ExpectExitCode(run, 0);
 }
 
-// The whole way: the installer dialog, its system menu and About box, Yes, a typed folder
+// The whole way: the installer dialog, its system menu and About box, minimised and
+// restored, Yes, a typed folder
 // in the destination dialog, the signature warning answered Yes, the copy, the completion
 // box, and the installer dialog closing by itself.
 void InstallScene(const gui::ProductRun& run, const std::vector<std::string>& folders) {
   const gui::Font font = gui::CreateTemplateFont();
   HWND dialog = CheckInstallerDialog(run, font.get());
   CheckSystemMenuAndAbout(run, dialog, font.get());
+  CheckMinimised(dialog);
   gui::Click(dialog, platform::IDOK);
   HWND destination =
       CheckDestinationDialog(run, dialog, "Previous installation was found here", folders[0]);
