@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "res/resource.h"
 #include "tests/win32_gui/product_windows.h"
 #include "tests/win32_gui/screen_image.h"
 #include "tests/win32_gui/text_fit.h"
@@ -34,14 +35,6 @@ constexpr const char* kSignatureWarning =
     "a\nversion of Pressona upgraded from Tintara.  You will not be able to access tolvan "
     "configurations.\n\nDo you want to continue?";
 constexpr const char* kNotValid = "Not a valid destination directory";
-
-// Control numbers of the program's dialogs.
-constexpr int kPromptLine = 1000;
-constexpr int kStatusLine = 1001;
-constexpr int kDestinationPath = 1007;
-constexpr int kDestinationLabel = 1013;
-// The system command of the About entry.
-constexpr WPARAM kAboutCommand = 0x0010;
 
 int failures = 0;
 std::string screenshotFolder;
@@ -65,12 +58,14 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+// Checks that the window shows exactly `expected`, naming it `what`.
 void ExpectText(HWND window, const std::string& expected, const std::string& what) {
   const std::string shown = gui::WindowText(window);
   Expect(shown == expected, what + " reads '" + OneLine(expected) + "'" +
                                 (shown == expected ? "" : " (shows '" + OneLine(shown) + "')"));
 }
 
+// Saves the image as NAME.bmp in the screenshot folder; a failed write is a failed check.
 void Save(const gui::ScreenImage& image, const char* name) {
   const std::string path = screenshotFolder + "\\" + name + ".bmp";
   Expect(image.SaveBmp(path), std::string("screenshot ") + name + " saved");
@@ -116,6 +111,7 @@ std::vector<int> ButtonIds(HWND dialog) {
 
 enum class IconColour { None, Red, Yellow, Blue };
 
+// How a report names the colour, and the icon it stands for.
 const char* Name(IconColour colour) {
   switch (colour) {
     case IconColour::Red:
@@ -178,13 +174,14 @@ HWND CheckMessageBox(const gui::ProductRun& run, const std::string& caption,
   return box;
 }
 
+// Waits for the installer dialog, checks its texts and layout, and saves it.
 HWND CheckInstallerDialog(const gui::ProductRun& run, HFONT font) {
   HWND dialog = run.WaitForWindow(kDialogClass, kInstallerCaption, "the installer dialog");
   gui::ShowFullyPainted(dialog);
   ExpectText(gui::Control(dialog, platform::IDOK), "Yes", "button 1");
   ExpectText(gui::Control(dialog, platform::IDCANCEL), "Cancel", "button 2");
-  ExpectText(gui::Control(dialog, kPromptLine), kPrompt, "the prompt line");
-  ExpectText(gui::Control(dialog, kStatusLine), "", "the status line");
+  ExpectText(gui::Control(dialog, IDC_PROMPT_LINE), kPrompt, "the prompt line");
+  ExpectText(gui::Control(dialog, IDC_STATUS_LINE), "", "the status line");
   ExpectTextsFit(dialog, font, "the installer dialog", 366, 90);
   Save(gui::ScreenImage(gui::ScreenRect(dialog)), "installer_dialog");
   return dialog;
@@ -239,12 +236,12 @@ void CheckSystemMenuAndAbout(const gui::ProductRun& run, HWND dialog, HFONT font
   gui::Click(about, platform::IDOK);
   run.WaitUntilGone(about, "the About box");
   // A second way in: the command the entry sends, as a program would send it.
-  PostMessageA(dialog, WM_SYSCOMMAND, kAboutCommand, 0);
+  PostMessageA(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
   about = run.WaitForWindow(kDialogClass, kAboutCaption, "the About box by command 16");
   gui::Click(about, platform::IDOK);
   run.WaitUntilGone(about, "the About box");
   Expect(run.FindWindowNow(kDialogClass, kDestinationCaption) == nullptr &&
-             gui::WindowText(gui::Control(dialog, kStatusLine)).empty(),
+             gui::WindowText(gui::Control(dialog, IDC_STATUS_LINE)).empty(),
          "the About box started no installation");
 }
 
@@ -266,8 +263,8 @@ HWND CheckDestinationDialog(const gui::ProductRun& run, HWND installer, const ch
                             const std::string& proposed) {
   HWND destination = run.WaitForWindow(kDialogClass, kDestinationCaption, "the destination dialog");
   gui::ShowFullyPainted(destination);
-  ExpectText(gui::Control(destination, kDestinationLabel), label, "the destination label");
-  ExpectText(gui::Control(destination, kDestinationPath), proposed, "the destination box");
+  ExpectText(gui::Control(destination, IDC_DESTINATION_LABEL), label, "the destination label");
+  ExpectText(gui::Control(destination, IDC_DESTINATION_PATH), proposed, "the destination box");
   ExpectText(gui::Control(destination, platform::IDOK), "OK", "the destination dialog's OK");
   Expect(!IsWindowEnabled(installer), "the installer dialog is disabled meanwhile");
   return destination;
@@ -275,11 +272,12 @@ HWND CheckDestinationDialog(const gui::ProductRun& run, HWND installer, const ch
 
 // Types `folder` into the destination box and checks that it shows it.
 void TypeDestination(HWND destination, const std::string& folder) {
-  HWND box = gui::Control(destination, kDestinationPath);
+  HWND box = gui::Control(destination, IDC_DESTINATION_PATH);
   gui::TypeInto(box, folder);
   ExpectText(box, folder, "the destination box after typing");
 }
 
+// Waits for the program to end and checks its exit code.
 void ExpectExitCode(const gui::ProductRun& run, DWORD expected) {
   const DWORD code = run.WaitForExit();
   Expect(code == expected, "the program ended with exit code " + std::to_string(expected) +
@@ -316,7 +314,7 @@ void InstallScene(const gui::ProductRun& run, const std::vector<std::string>& fo
   gui::Click(warning, platform::IDYES);
   HWND done = CheckMessageBox(run, "Congratulations", "Installation is complete.", {platform::IDOK},
                               IconColour::Blue, "information_box");
-  ExpectText(gui::Control(dialog, kPromptLine), "Copying files now.", "the prompt line");
+  ExpectText(gui::Control(dialog, IDC_PROMPT_LINE), "Copying files now.", "the prompt line");
   Expect(!IsWindowEnabled(gui::Control(dialog, platform::IDCANCEL)),
          "Cancel is disabled once the copy began");
   gui::ShowFullyPainted(dialog);
@@ -337,7 +335,7 @@ void RefusalsScene(const gui::ProductRun& run, const std::vector<std::string>& t
         run.WaitForWindow(kDialogClass, kDestinationCaption,
                           "the destination dialog, attempt " + std::to_string(attempt));
     if (attempt > 1) {
-      ExpectText(gui::Control(destination, kDestinationPath), shown,
+      ExpectText(gui::Control(destination, IDC_DESTINATION_PATH), shown,
                  "attempt " + std::to_string(attempt) + ": the destination box");
     }
     shown = typed[attempt == 1 ? 0 : 1];
@@ -364,7 +362,7 @@ void CautionScene(const gui::ProductRun& run, const std::vector<std::string>&) {
                                  {platform::IDOK}, IconColour::Yellow, "caution_box");
   gui::Click(caution, platform::IDOK);
   HWND destination = run.WaitForWindow(kDialogClass, kDestinationCaption, "the destination dialog");
-  ExpectText(gui::Control(destination, kDestinationLabel), "Recommended location",
+  ExpectText(gui::Control(destination, IDC_DESTINATION_LABEL), "Recommended location",
              "the destination label");
   gui::Click(destination, platform::IDCANCEL);
   run.WaitUntilGone(dialog, "the installer dialog");
@@ -391,6 +389,7 @@ void ClippedScene(const gui::ProductRun& run, const std::vector<std::string>&) {
   ExpectExitCode(run, 0);
 }
 
+// A scene: its name on the command line, how many arguments follow SHOTS, what it plays.
 struct Scene {
   const char* name;
   std::size_t arguments;
@@ -404,6 +403,7 @@ constexpr Scene kScenes[] = {
 
 }  // namespace
 
+// Plays the scene named first; exit status 0 when every check held.
 int main(int argc, char** argv) {
   for (const Scene& scene : kScenes) {
     if (argc < 4 || std::strcmp(argv[1], scene.name) != 0) continue;

@@ -125,7 +125,13 @@ DWORD ProductRun::WaitForExit() const {
 
 std::string WindowText(HWND window) {
   char text[4096] = {};
-  SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  DWORD_PTR length = 0;
+  // A window of the program that does not answer within this is hung, as a user sees it.
+  constexpr UINT kAnswerMilliseconds = 5000;
+  if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, kAnswerMilliseconds, &length)) {
+    Abort("a window of class " + ClassName(window) + " does not answer");
+  }
   return text;
 }
 
