@@ -129,9 +129,11 @@ std::string WindowText(HWND window) {
   // A window of the program that does not answer within this is hung, as a user sees it.
   constexpr UINT kAnswerMilliseconds = 5000;
   if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
-                           SMTO_ABORTIFHUNG, kAnswerMilliseconds, &length)) {
+                           SMTO_ABORTIFHUNG, kAnswerMilliseconds, &length) &&
+      IsWindow(window)) {
     Abort("a window of class " + ClassName(window) + " does not answer");
   }
+  // A window that went meanwhile shows nothing.
   return text;
 }
 

@@ -43,7 +43,8 @@ inline constexpr const char* kMenuClass = "#32768";
 // The control that holds a message box's text.
 inline constexpr int kMessageBoxTextId = 0xFFFF;
 
-// The window's text as WM_GETTEXT gives it; aborts when the window does not answer.
+// The window's text as WM_GETTEXT gives it, empty once the window is gone; aborts when
+// the window does not answer.
 std::string WindowText(HWND window);
 // The window's class name.
 std::string ClassName(HWND window);
