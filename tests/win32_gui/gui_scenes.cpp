@@ -1,7 +1,7 @@
 // Drives the installer's real dialogs from outside, one scene a run, and checks what each
 // shows: texts, buttons, icons, the system menu, that no text is cut off, and how the
 // program ends. Each window is saved as a BMP picture in the screenshot folder.
-//   tci_gui_driver cancel   PROGRAM SHOTS
+//   tci_gui_driver cancel   PROGRAM SHOTS button|escape|close-box
 //   tci_gui_driver install  PROGRAM SHOTS PROPOSED TYPED
 //   tci_gui_driver refusals PROGRAM SHOTS FILE UNCREATABLE
 //   tci_gui_driver caution  PROGRAM SHOTS
@@ -284,10 +284,19 @@ void ExpectExitCode(const gui::ProductRun& run, DWORD expected) {
                                (code == expected ? "" : " (got " + std::to_string(code) + ")"));
 }
 
-// Cancel in the installer dialog ends the program.
-void CancelScene(const gui::ProductRun& run, const std::vector<std::string>&) {
+// Cancel in the installer dialog ends the program, whichever way the user takes: the
+// button, the Escape key, or the close box (which sends the close command).
+void CancelScene(const gui::ProductRun& run, const std::vector<std::string>& way) {
   HWND dialog = run.WaitForWindow(kDialogClass, kInstallerCaption, "the installer dialog");
-  gui::Click(dialog, platform::IDCANCEL);
+  if (way[0] == "button") {
+    gui::Click(dialog, platform::IDCANCEL);
+  } else if (way[0] == "escape") {
+    gui::PressKey(gui::FocusOf(dialog), VK_ESCAPE);
+  } else if (way[0] == "close-box") {
+    PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else {
+    gui::Abort("no way to cancel called " + way[0]);
+  }
   run.WaitUntilGone(dialog, "the installer dialog");
   ExpectExitCode(run, 0);
 }
@@ -397,7 +406,7 @@ struct Scene {
 };
 
 constexpr Scene kScenes[] = {
-    {"cancel", 0, CancelScene},   {"install", 2, InstallScene}, {"refusals", 2, RefusalsScene},
+    {"cancel", 1, CancelScene},   {"install", 2, InstallScene}, {"refusals", 2, RefusalsScene},
     {"caution", 0, CautionScene}, {"clipped", 0, ClippedScene},
 };
 

@@ -176,6 +176,16 @@ void TypeInto(HWND edit, const std::string& text) {
   for (unsigned char character : text) SendMessageA(edit, WM_CHAR, character, 1);
 }
 
+HWND FocusOf(HWND dialog) {
+  GUITHREADINFO thread{};
+  thread.cbSize = sizeof thread;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread) ||
+      thread.hwndFocus == nullptr) {
+    return dialog;
+  }
+  return thread.hwndFocus;
+}
+
 void PressKey(HWND window, UINT virtualKey) {
   PostMessageA(window, WM_KEYDOWN, virtualKey, 1);
   PostMessageA(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));

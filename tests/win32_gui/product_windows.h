@@ -57,6 +57,8 @@ std::vector<HWND> ChildControls(HWND dialog);
 void Click(HWND dialog, int id);
 // Selects all of the edit control's text and types `text` over it, key by key (WM_CHAR).
 void TypeInto(HWND edit, const std::string& text);
+// The control of `dialog`'s thread that has the keyboard focus, or `dialog` when none has.
+HWND FocusOf(HWND dialog);
 // Presses and releases the key in the window's thread, as the keyboard would.
 void PressKey(HWND window, UINT virtualKey);
 // Brings the window to the front and has it and its controls paint themselves now.

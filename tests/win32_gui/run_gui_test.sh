@@ -106,8 +106,10 @@ scene() { play 'C:\media\tolvanConfigInstaller.exe' "$@"; }
 play 'C:\gui_test\tci_clipped_dialog.exe' clipped
 
 before=$(disk_state)
-scene cancel
-check '[ "$(disk_state)" = "$before" ]' "Cancel left the disk as it was"
+for way in button escape close-box; do
+  scene cancel "$way"
+  check '[ "$(disk_state)" = "$before" ]' "cancelling with the $way left the disk as it was"
+done
 
 scene refusals 'C:\Host\tolvanConfiguration.dll' 'C:\missing\inner'
 check '[ "$(disk_state)" = "$before" ]' "the refused destinations left the disk as it was"
