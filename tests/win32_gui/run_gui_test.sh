@@ -2,8 +2,8 @@
 # The GUI test of the Windows program: starts a virtual X server and a Wine prefix of its
 # own, lays out a payload beside a copy of the program and a registered host installation,
 # and has tci_gui_driver play each scene on the real dialogs (first its measure of cut-off
-# texts on a dialog made for it); then checks the disk after
-# each, turns the screenshots into PNG files and stops everything it started.
+# texts on a dialog made for it); then checks the disk after each, turns the screenshots
+# into PNG files and stops everything it started.
 #   run_gui_test.sh PROGRAM.exe tci_gui_driver.exe tci_clipped_dialog.exe SCREENSHOT_FOLDER
 set -uo pipefail
 
