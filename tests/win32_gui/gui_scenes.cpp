@@ -324,6 +324,13 @@ void InstallScene(const gui::ProductRun& run, const std::vector<std::string>& fo
   HWND done = CheckMessageBox(run, "Congratulations", "Installation is complete.", {platform::IDOK},
                               IconColour::Blue, "information_box");
   ExpectText(gui::Control(dialog, IDC_PROMPT_LINE), "Copying files now.", "the prompt line");
+  // The payload's one configuration folder, as run_gui_test.sh lays it out, is copied last.
+  const std::string status = gui::WindowText(gui::Control(dialog, IDC_STATUS_LINE));
+  const std::string lastFolder = "\\Alpha tolvanConfiguration";
+  Expect(status.rfind("Copying:", 0) == 0 && status.size() > lastFolder.size() &&
+             status.compare(status.size() - lastFolder.size(), lastFolder.size(), lastFolder) == 0,
+         "the status line names the configuration folder copied last (shows '" + OneLine(status) +
+             "')");
   Expect(!IsWindowEnabled(gui::Control(dialog, platform::IDCANCEL)),
          "Cancel is disabled once the copy began");
   gui::ShowFullyPainted(dialog);
