@@ -301,6 +301,30 @@ void CancelScene(const gui::ProductRun& run, const std::vector<std::string>& way
   ExpectExitCode(run, 0);
 }
 
+// While the copy runs, the installer dialog keeps answering and painting, shows the copy
+// phase with Cancel disabled, and holds back what the user does meanwhile: neither Yes,
+// nor Escape, nor the close box starts a second run or ends this one.
+void CheckCopyUnderway(const gui::ProductRun& run, HWND dialog) {
+  HWND prompt = gui::Control(dialog, IDC_PROMPT_LINE);
+  while (gui::WindowText(prompt) != "Copying files now.") {
+    if (run.FindWindowNow(kDialogClass, "Congratulations") != nullptr) {
+      gui::Abort("the copy ended before it could be watched: the payload is too small");
+    }
+    Sleep(20);
+  }
+  Expect(!IsWindowEnabled(gui::Control(dialog, platform::IDCANCEL)),
+         "Cancel is disabled during the copy");
+  gui::ShowFullyPainted(dialog);
+  Save(gui::ScreenImage(gui::ScreenRect(dialog)), "installer_dialog_copying");
+  gui::Click(dialog, platform::IDOK);
+  gui::PressKey(gui::FocusOf(dialog), VK_ESCAPE);
+  PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  // Sent through the dialog's own thread: answered only once it took the three above.
+  gui::WindowText(prompt);
+  Expect(run.FindWindowNow(kDialogClass, "Congratulations") == nullptr,
+         "Yes, Escape and the close box reached the dialog while the copy ran");
+}
+
 // The whole way: the installer dialog, its system menu and About box, minimised and
 // restored, Yes, a typed folder
 // in the destination dialog, the signature warning answered Yes, the copy, the completion
@@ -321,8 +345,11 @@ void InstallScene(const gui::ProductRun& run, const std::vector<std::string>& fo
       CheckMessageBox(run, "Warning", kSignatureWarning, {platform::IDYES, platform::IDNO},
                       IconColour::Yellow, "warning_yes_no_box");
   gui::Click(warning, platform::IDYES);
+  CheckCopyUnderway(run, dialog);
   HWND done = CheckMessageBox(run, "Congratulations", "Installation is complete.", {platform::IDOK},
                               IconColour::Blue, "information_box");
+  Expect(IsWindowVisible(dialog) != 0,
+         "the installer dialog stays open until the completion box is closed");
   ExpectText(gui::Control(dialog, IDC_PROMPT_LINE), "Copying files now.", "the prompt line");
   // The payload's one configuration folder, as run_gui_test.sh lays it out, is copied last.
   const std::string status = gui::WindowText(gui::Control(dialog, IDC_STATUS_LINE));
@@ -331,8 +358,6 @@ void InstallScene(const gui::ProductRun& run, const std::vector<std::string>& fo
              status.compare(status.size() - lastFolder.size(), lastFolder.size(), lastFolder) == 0,
          "the status line names the configuration folder copied last (shows '" + OneLine(status) +
              "')");
-  Expect(!IsWindowEnabled(gui::Control(dialog, platform::IDCANCEL)),
-         "Cancel is disabled once the copy began");
   gui::ShowFullyPainted(dialog);
   Save(gui::ScreenImage(gui::ScreenRect(dialog)), "installer_dialog_copied");
   gui::Click(done, platform::IDOK);

@@ -62,6 +62,9 @@ media=$drive_c/media
 mkdir -p "$media/rp/sub" "$media/cblinks" "$media/Alpha tolvanConfiguration" "$media/docs"
 cp "$program" "$media/tolvanConfigInstaller.exe"
 echo "rp data" >"$media/rp/sub/a.txt"
+# Enough files that the copy lasts a few seconds, for the test to act while it runs.
+mkdir "$media/rp/many"
+for number in $(seq 400); do echo "file $number" >"$media/rp/many/$number.txt"; done
 head -c 300000 /dev/urandom >"$media/cblinks/big.bin"
 echo "configuration" >"$media/Alpha tolvanConfiguration/c.cfg"
 echo "not installed" >"$media/docs/readme.txt"
