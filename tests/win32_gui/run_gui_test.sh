@@ -94,10 +94,13 @@ disk_state() {
 }
 
 # Wine starts each program in its working folder, which must lie on a drive it keeps.
-cd "$drive_c"
+cd "$drive_c" || fail "no drive C in the prefix"
 status=0
+# Reports the check named first, which holds when the command after it succeeds.
 check() {
-  if eval "$1"; then echo "ok: $2"; else echo "FAIL: $2"; status=1; fi
+  local what=$1
+  shift
+  if "$@" >/dev/null 2>&1; then echo "ok: $what"; else echo "FAIL: $what"; status=1; fi
 }
 # Plays scene $2 on the program $1 (a Windows path), with the scene's arguments after.
 play() {
@@ -111,11 +114,11 @@ play 'C:\gui_test\tci_clipped_dialog.exe' clipped
 before=$(disk_state)
 for way in button escape close-box; do
   scene cancel "$way"
-  check '[ "$(disk_state)" = "$before" ]' "cancelling with the $way left the disk as it was"
+  check "cancelling with the $way left the disk as it was" [ "$(disk_state)" = "$before" ]
 done
 
 scene refusals 'C:\Host\tolvanConfiguration.dll' 'C:\missing\inner'
-check '[ "$(disk_state)" = "$before" ]' "the refused destinations left the disk as it was"
+check "the refused destinations left the disk as it was" [ "$(disk_state)" = "$before" ]
 
 # The walk of every fixed drive would take in the whole native file system on Wine's Z:,
 # so that drive is hidden from this scene.
@@ -125,15 +128,16 @@ mv "$WINEPREFIX/dosdevices/z:" "$work/z-drive"
 scene caution
 mv "$work/z-drive" "$WINEPREFIX/dosdevices/z:"
 cp "$work/win.ini.registered" "$win_ini"
-check '[ "$(disk_state)" = "$before" ]' "the cancelled destination dialog left the disk as it was"
+check "the cancelled destination dialog left the disk as it was" \
+  [ "$(disk_state)" = "$before" ]
 
 scene install 'C:\Host' 'C:\tolvan target'
 landed=$drive_c/tolvan_target
 for folder in rp cblinks "Alpha tolvanConfiguration"; do
-  check 'diff -r "$media/$folder" "$landed/$folder" >/dev/null' \
-    "$folder landed whole in the typed folder, its blank an underscore"
+  check "$folder landed whole in the typed folder, its blank an underscore" \
+    diff -r "$media/$folder" "$landed/$folder"
 done
-check '[ ! -e "$landed/docs" ]' "docs stayed behind"
+check "docs stayed behind" [ ! -e "$landed/docs" ]
 
 mkdir -p "$shots"
 rm -f "$shots"/*.png
