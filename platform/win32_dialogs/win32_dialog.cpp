@@ -29,7 +29,7 @@ CDialog* DialogOf(::HWND native) {
 
 // Gives a message's result to the dialog manager, for the messages whose result is not the
 // dialog procedure's return value.
-::INT_PTR Answer(::HWND native, ::LRESULT result) {
+::INT_PTR GiveResult(::HWND native, ::LRESULT result) {
   ::SetWindowLongPtrA(native, DWLP_MSGRESULT, result);
   return TRUE;
 }
@@ -67,7 +67,7 @@ void Centre(::HWND native) {
   ::SetWindowPos(native, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A path buffer holds what the program reads from an edit box, as on Windows.
+// An edit box takes no more than a path buffer holds, as the program reads a path from it.
 void LimitEditBoxes(UINT templateId, ::HWND native) {
   const resources::DialogTemplate* layout = resources::FindDialog(templateId);
   if (layout == nullptr) return;
@@ -171,7 +171,7 @@ bool CancelDisabled(::HWND native) {
       return reinterpret_cast<::INT_PTR>(
           NativeIcon(reinterpret_cast<HICON>(dialog->OnQueryDragIcon()), IconSize::Big));
     case WM_SETCURSOR:
-      return KeepProgramCursor() ? Answer(native, TRUE) : FALSE;
+      return KeepProgramCursor() ? GiveResult(native, TRUE) : FALSE;
     case WM_SIZE:
       RecordPlacement(dialog->GetSafeHwnd(), native);
       return FALSE;
