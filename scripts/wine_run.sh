@@ -48,13 +48,13 @@ copy_template() {
   for file in "$template"/*.reg "$template"/drive_c/windows/*.ini; do
     cp --preserve=all --remove-destination "$file" "$prefix/${file#"$template"/}"
   done
-  # Wine links the user's folders (Desktop, Documents ...) to the home folder of whoever
-  # made the template: in a copy they are empty folders of its own, so that nothing in C:
-  # leads out of the prefix.
+  # Wine links the user's folders (Desktop, Documents, Templates ...) to the home folder of
+  # whoever made the template: in a copy they are empty folders of its own, so that nothing
+  # in C: leads out of the prefix.
   while IFS= read -r -d '' link; do
     rm "$link"
     mkdir "$link"
-  done < <(find "$prefix/drive_c/users" -mindepth 2 -maxdepth 2 -type l -lname '/*' -print0)
+  done < <(find "$prefix/drive_c" -type l -lname '/*' -print0)
 }
 
 make_template

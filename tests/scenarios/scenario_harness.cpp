@@ -710,16 +710,17 @@ Sandbox::Snapshot Sandbox::TakeSnapshot() const {
     if (Excluded(it->path())) continue;
     struct stat info {};
     if (lstat(it->path().c_str(), &info) != 0) continue;
-    // The prefix's files are compared by their stamps only: under Wine they are half a
-    // gigabyte of Wine's own.
-    const bool hashed = static_cast<std::uintmax_t>(info.st_size) <= kHashedFileLimit &&
-                        !Within(it->path(), prefix_.Prefix());
+    // Under Wine the prefix's files are half a gigabyte of Wine's own, each shared with the
+    // template and its other copies, whose links and removals change its change time:
+    // they are compared by size, modification time and inode only.
+    const bool shared = !launcher_.empty() && Within(it->path(), prefix_.Prefix());
     Stamp stamp;
-    stamp.entry = EntryOf(it->path(), info, hashed);
+    stamp.entry = EntryOf(it->path(), info,
+                          !shared && static_cast<std::uintmax_t>(info.st_size) <= kHashedFileLimit);
     stamp.mode = info.st_mode;
     if (!S_ISDIR(info.st_mode)) {
       stamp.modified = Nanoseconds(info.st_mtim);
-      stamp.changed = Nanoseconds(info.st_ctim);
+      stamp.changed = shared ? 0 : Nanoseconds(info.st_ctim);
       stamp.inode = info.st_ino;
     }
     snapshot[it->path()] = stamp;
