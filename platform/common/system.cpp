@@ -3,6 +3,7 @@
 #include "platform/system.h"
 
 #include <cerrno>
+#include <random>
 
 #include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
@@ -209,6 +210,26 @@ namespace {
 bool namedReplacementsForced = false;
 
 }  // namespace
+
+std::string ReplacementCandidateName() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  constexpr int kRandomCharacters = 6;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+  std::string name = kReplacementNamePrefix;
+  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(generator)];
+  return name;
+}
+
+BOOL CloseReplacementStreamChecked(std::FILE* stream) {
+  const bool failedBefore = std::ferror(stream) != 0;
+  if (std::fclose(stream) != 0) return FALSE;
+  if (failedBefore) {
+    errno = EIO;
+    return FALSE;
+  }
+  return TRUE;
+}
 
 ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source) {
   if (const int error = faults::Check(Operation::FileOpen)) {
