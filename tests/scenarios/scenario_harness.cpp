@@ -141,9 +141,11 @@ std::vector<std::string> Environment(const std::set<std::string>& replaced,
   return environment;
 }
 
-// Runs a helper `command` (its file looked up on PATH) to its end, with this process's
-// standard files; returns its wait status, or -1 when it could not start.
-int RunTool(const std::vector<std::string>& command, const std::vector<std::string>& environment) {
+// Runs a helper `command` (its file looked up on PATH) to its end in `folder`, or this
+// process's current folder when empty, with this process's standard files; returns its
+// wait status, or -1 when it could not start.
+int RunTool(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            const fs::path& folder = {}) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -152,8 +154,13 @@ int RunTool(const std::vector<std::string>& command, const std::vector<std::stri
     envp.push_back(const_cast<char*>(variable.c_str()));
   }
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -490,6 +497,7 @@ void Child::Reap() {
 
 Outcome Child::Finish(const std::vector<fs::path>& writable) {
   Reap();
+  sandbox_.SettleWine();
   if (hung_) {
     ADD_FAILURE() << "the program did not end within " << kTimeLimit.count() << " s and was killed";
   }
@@ -528,8 +536,33 @@ Sandbox::~Sandbox() {
   if (launcher_.empty()) return;
   // Wine's own processes of the prefix (its server, services and desktop) end before the
   // prefix goes; a server that has ended already is no failure.
-  RunTool({"wineserver", "--kill"},
-          Environment({"WINEPREFIX"}, {"WINEPREFIX=" + prefix_.Prefix().string()}));
+  RunTool({"wineserver", "--kill"}, WineToolEnvironment());
+}
+
+std::vector<std::string> Sandbox::WineVariables() const {
+  std::vector<std::string> variables;
+  if (std::getenv("WINEDEBUG") == nullptr) variables.push_back("WINEDEBUG=-all");
+  // Wine's menu builder would write the desktop's menus into the home folder.
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  variables.push_back(std::string("WINEDLLOVERRIDES=") +
+                      (overrides ? std::string(overrides) + ";" : "") + "winemenubuilder.exe=d");
+  return variables;
+}
+
+std::vector<std::string> Sandbox::WineToolEnvironment() const {
+  std::vector<std::string> variables = WineVariables();
+  variables.push_back("WINEPREFIX=" + prefix_.Prefix().string());
+  return Environment({"WINEPREFIX", "WINEDLLOVERRIDES"}, variables);
+}
+
+void Sandbox::SettleWine() const {
+  if (launcher_.empty()) return;
+  // Under Wine the server closes a Windows process's handles only after its Unix process
+  // has ended, and so removes the files marked to go with their last handle only then; a
+  // short Windows process started after the end is served after that clean-up.
+  std::vector<std::string> command = launcher_;
+  command.insert(command.end(), {"cmd", "/c", "exit"});
+  RunTool(command, WineToolEnvironment(), prefix_.Prefix() / "drive_c");
 }
 
 void Sandbox::WriteMedia(const std::string& relative, const std::string& content) const {
@@ -664,12 +697,8 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
   if (!winePrefix.empty()) environment.push_back("WINEPREFIX=" + winePrefix.string());
   environment.push_back("HOME=" + (root / "home").string());
   if (!launcher_.empty()) {
-    if (std::getenv("WINEDEBUG") == nullptr) environment.push_back("WINEDEBUG=-all");
-    // Wine's menu builder would write the desktop's menus into the home folder.
-    const char* overrides = std::getenv("WINEDLLOVERRIDES");
-    environment.push_back(std::string("WINEDLLOVERRIDES=") +
-                          (overrides ? std::string(overrides) + ";" : "") +
-                          "winemenubuilder.exe=d");
+    const std::vector<std::string> wine = WineVariables();
+    environment.insert(environment.end(), wine.begin(), wine.end());
   }
   // A sanitizer report must not pass for one of the program's own exit codes.
   const char* asan = std::getenv("ASAN_OPTIONS");

@@ -251,6 +251,12 @@ class Sandbox {
   bool Excluded(const fs::path& path) const;
   void ExpectOnlyWritten(const std::vector<fs::path>& writable) const;
   Outcome Collect(int status, const std::optional<fs::path>& transcript) const;
+  // Wine's settings for the sandbox's Wine processes ("NAME=value"): quiet, and no menus.
+  std::vector<std::string> WineVariables() const;
+  // The environment of Wine's own tools for the sandbox's prefix.
+  std::vector<std::string> WineToolEnvironment() const;
+  // Under Wine, waits until Wine has finished with a process of the program that has ended.
+  void SettleWine() const;
 
   std::vector<std::string> launcher_;  // the launcher's words, without the program
   fs::path program_;                   // the program to run, as configured
