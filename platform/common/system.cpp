@@ -209,15 +209,19 @@ namespace {
 
 bool namedReplacementsForced = false;
 
+// Seeded as the program starts: on Windows the system's random source is a library loaded
+// when it is first asked, which by a late first name could lie on a drive that has been
+// replaced since (as a test's sandbox replaces C:).
+std::mt19937_64 nameGenerator{std::random_device{}()};
+
 }  // namespace
 
 std::string ReplacementCandidateName() {
-  static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   constexpr int kRandomCharacters = 6;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
   std::string name = kReplacementNamePrefix;
-  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(generator)];
+  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(nameGenerator)];
   return name;
 }
 

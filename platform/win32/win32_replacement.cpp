@@ -77,6 +77,7 @@ std::FILE* StreamOf(const ReplacementFile& replacement) {
 ReplacementFile* win32CreateReplacementFile(const char* target, std::FILE* source, bool named) {
   (void)source;
   (void)named;  // always named: Windows has no unnamed files
+  if (!win32FitsInPath(target)) return nullptr;
   const PathParts parts = win32SplitPath(target);
   auto replacement = std::make_unique<ReplacementFile>();
   replacement->folder = std::make_unique<HeldFolders>(parts.folder);
