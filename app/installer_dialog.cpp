@@ -57,8 +57,8 @@ void InstallerDialog::OnPaint() {
     platform::CDialog::OnPaint();
     return;
   }
-  // The backends paint into the window themselves: no device context is needed.
-  const platform::HDC context = nullptr;
+  platform::CPaintDC paint(this);
+  const platform::HDC context = paint.GetSafeHdc();
   platform::SendMessageA(m_hWnd, platform::WM_ICONERASEBKGND,
                          reinterpret_cast<platform::WPARAM>(context), 0);
   const int iconWidth = platform::GetSystemMetrics(platform::SM_CXICON);

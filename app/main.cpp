@@ -61,6 +61,7 @@ std::unique_ptr<platform::InterfaceBackend> ChooseInterface(const Options& optio
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseStartingConsole();
   platform::InitialiseCommandLine(argc, argv);
   const ParsedCommandLine parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   const Options& options = parsed.options;

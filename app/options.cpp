@@ -56,10 +56,10 @@ const Spelling* FindSpelling(const std::string& argument) {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// A value that is empty, or that is the next option, is missing: "--log --silent" would
-// otherwise write a transcript named "--silent".
+// A value that is empty, or that is the next option in any spelling, is missing: "--log
+// --silent" or "--log /SILENT" would otherwise write a transcript named after the option.
 bool IsMissingValue(const std::string& value) {
-  return value.empty() || value.compare(0, 2, "--") == 0;
+  return value.empty() || value.compare(0, 2, "--") == 0 || FindSpelling(value) != nullptr;
 }
 
 void Store(Options& options, Option option, const std::string& value) {

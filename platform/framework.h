@@ -61,6 +61,22 @@ class CDialog : public CWnd {
   std::string proposed_;
 };
 
+// The device context of a window's painting, as an OnPaint handler takes it: the painting
+// begins when it is made and ends when it goes. Its context is null where the interface
+// backend paints the window by itself.
+class CPaintDC {
+ public:
+  explicit CPaintDC(CWnd* window);
+  ~CPaintDC();
+  CPaintDC(const CPaintDC&) = delete;
+  CPaintDC& operator=(const CPaintDC&) = delete;
+
+  HDC GetSafeHdc() const { return context_; }
+
+ private:
+  HDC context_;
+};
+
 class CWinApp {
  public:
   explicit CWinApp(const char* appName = nullptr);

@@ -150,6 +150,12 @@ BOOL CDialog::InitialiseForBackend() {
   return result;
 }
 
+CPaintDC::CPaintDC(CWnd* window) : context_(Interface().BeginPaint(window->GetSafeHwnd())) {}
+
+CPaintDC::~CPaintDC() {
+  if (context_ != nullptr) Interface().EndPaint(context_);
+}
+
 CWinApp::CWinApp(const char*) { theApplication = this; }
 
 CWinApp::~CWinApp() {

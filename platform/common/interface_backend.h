@@ -33,6 +33,21 @@ class InterfaceBackend {
   virtual void WindowEnabledChanged(HWND window) { (void)window; }
   virtual void CursorChanged(HCURSOR cursor) { (void)cursor; }
   virtual void DialogEnded(CDialog& dialog) { (void)dialog; }
+
+  // Painting by a dialog's OnPaint (CPaintDC): the device context the painting of `window`
+  // begins with, null where the backend paints its windows by itself (nothing is then drawn
+  // through one); the erase of the icon's background and the icon drawn in such a context;
+  // the end of the painting.
+  virtual HDC BeginPaint(HWND window) {
+    (void)window;
+    return nullptr;
+  }
+  virtual void EraseIconBackground(HDC context) { (void)context; }
+  virtual BOOL DrawIcon(HDC context, int x, int y, HICON icon) {
+    (void)context, (void)x, (void)y, (void)icon;
+    return FALSE;
+  }
+  virtual void EndPaint(HDC context) { (void)context; }
 };
 
 // The word the transcript gives a message box's outcome: "ok", "yes", "no", or "none"

@@ -241,10 +241,16 @@ int LoadStringA(HINSTANCE, UINT id, char* out, int size) {
   return CopySystemText(text == nullptr ? "" : text, out, size);
 }
 
-// WM_SETICON keeps the big or small icon and returns the previous one; every other
-// message, WM_ICONERASEBKGND included, needs nothing here and gives 0.
+// WM_SETICON keeps the big or small icon and returns the previous one; WM_ICONERASEBKGND
+// erases in the device context of a painting the backend began. Every other message needs
+// nothing here and gives 0.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window == nullptr || message != WM_SETICON) return 0;
+  if (window == nullptr) return 0;
+  if (message == WM_ICONERASEBKGND && wParam != 0) {
+    Interface().EraseIconBackground(reinterpret_cast<HDC>(wParam));
+    return 0;
+  }
+  if (message != WM_SETICON) return 0;
   HICON& slot = wParam == ICON_BIG ? window->bigIcon : window->smallIcon;
   const HICON previous = slot;
   slot = reinterpret_cast<HICON>(lParam);
@@ -283,10 +289,14 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   return TRUE;
 }
 
-// The backend paints; drawing succeeds for any icon there is.
-BOOL DrawIcon(HDC, int, int, HICON icon) { return icon != nullptr ? TRUE : FALSE; }
+// Draws in the device context of a painting the backend began; without one the backend
+// paints by itself, and drawing succeeds for any icon there is.
+BOOL DrawIcon(HDC context, int x, int y, HICON icon) {
+  if (icon == nullptr) return FALSE;
+  return context == nullptr ? TRUE : Interface().DrawIcon(context, x, y, icon);
+}
 
-// The backends need no preparation of their controls.
+// The backends ready their controls themselves when they are made.
 void InitCommonControls() {}
 
 // The copy's failures are events of the run, recorded with the boxes the user saw.

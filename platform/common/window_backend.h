@@ -15,6 +15,11 @@ namespace platform {
 // (to follow "needs"), such as a display and the variables that name one.
 bool WindowSystemPresent(std::string& needed);
 
+// Lets what the program prints (--help, --version, a bad command line) reach the console it
+// was started from where it has none of its own, as a Windows program of the GUI subsystem
+// has not; a stream that already leads somewhere (a terminal, a file, a pipe) is kept.
+void UseStartingConsole();
+
 // The interface backend that shows the windows; only once WindowSystemPresent is true.
 std::unique_ptr<InterfaceBackend> CreateWindowInterface();
 

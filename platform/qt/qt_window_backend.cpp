@@ -1,4 +1,5 @@
-// Only the Qt backend's answer to window_backend.h: the display Qt needs, and its interface.
+// Only the Qt backend's answer to window_backend.h: the display Qt needs, the streams, and its
+// interface.
 #include <cstdlib>
 
 #include "platform/common/window_backend.h"
@@ -21,6 +22,9 @@ bool WindowSystemPresent(std::string& needed) {
   needed = "a display for its window (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)";
   return false;
 }
+
+// A Linux program's streams are those of the terminal or the redirection it was given.
+void UseStartingConsole() {}
 
 std::unique_ptr<InterfaceBackend> CreateWindowInterface() {
   return std::make_unique<QtInterface>();

@@ -34,7 +34,12 @@ struct Script {
   std::vector<platform::UINT> dialogsRun;  // template numbers, in the order they ran
   std::vector<std::string> captions;       // of the message boxes shown
   platform::CDialog* installer = nullptr;  // the installer dialog while it runs
+  // What the dialog painted, in order: "begin", "erase", "icon X,Y", "end".
+  std::vector<std::string> painted;
 };
+
+// The one device context the script's paintings hand out.
+platform::DeviceContext* const kPaintContext = reinterpret_cast<platform::DeviceContext*>(8);
 
 class ScriptBackend final : public platform::InterfaceBackend {
  public:
@@ -48,6 +53,25 @@ class ScriptBackend final : public platform::InterfaceBackend {
     if (script_.onMessage) script_.onMessage();
     const bool yesNo = (style & 0xF) == platform::MB_YESNO;
     return {yesNo ? platform::IDYES : platform::IDOK, true};
+  }
+
+  platform::HDC BeginPaint(platform::HWND) override {
+    script_.painted.push_back("begin");
+    return kPaintContext;
+  }
+  void EraseIconBackground(platform::HDC context) override {
+    script_.painted.push_back(context == kPaintContext ? "erase" : "erase elsewhere");
+  }
+  platform::BOOL DrawIcon(platform::HDC context, int x, int y, platform::HICON icon) override {
+    const bool ours = context == kPaintContext &&
+                      icon == platform::LoadIconA(platform::AfxGetInstanceHandle(),
+                                                  platform::MAKEINTRESOURCEA(IDR_MAINFRAME));
+    script_.painted.push_back((ours ? "icon " : "other ") + std::to_string(x) + "," +
+                              std::to_string(y));
+    return platform::TRUE;
+  }
+  void EndPaint(platform::HDC context) override {
+    script_.painted.push_back(context == kPaintContext ? "end" : "end elsewhere");
   }
 
   platform::Outcome RunModal(platform::CDialog& dialog) override {
@@ -163,6 +187,51 @@ INSTANTIATE_TEST_SUITE_P(Commands, SystemCommand, testing::ValuesIn(kSystemComma
                            }
                            return name;
                          });
+
+struct PaintCase {
+  const char* name;
+  bool iconic;
+  platform::LONG width;
+  platform::LONG height;
+  std::vector<std::string> painted;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PaintCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+// The icon is 32 by 32; (client - 32 + 1) / 2, in integer division.
+const PaintCase kPaintCases[] = {
+    {"not minimised", false, 160, 48, {}},
+    {"minimised, even size", true, 160, 48, {"begin", "erase", "icon 64,8", "end"}},
+    {"minimised, odd size", true, 37, 33, {"begin", "erase", "icon 3,1", "end"}},
+    {"minimised to the icon's size", true, 32, 32, {"begin", "erase", "icon 0,0", "end"}},
+    {"minimised below the icon's size", true, 0, 20, {"begin", "erase", "icon -15,-5", "end"}},
+};
+
+class Painting : public InstallerDialogTest, public testing::WithParamInterface<PaintCase> {};
+
+TEST_P(Painting, DrawsTheIconCentredOnlyWhenMinimised) {
+  const PaintCase& c = GetParam();
+  script_.inInstallerDialog = [&](platform::CDialog& dialog) {
+    dialog.GetSafeHwnd()->iconic = c.iconic;
+    dialog.GetSafeHwnd()->width = c.width;
+    dialog.GetSafeHwnd()->height = c.height;
+    dialog.OnPaint();
+  };
+  InstallerDialog dialog;
+
+  dialog.DoModal();
+
+  EXPECT_EQ(script_.painted, c.painted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Painting, testing::ValuesIn(kPaintCases), [](const auto& testCase) {
+  std::string name = testCase.param.name;
+  for (char& c : name) {
+    if (c == ' ' || c == ',' || c == '\'') c = '_';
+  }
+  return name;
+});
 
 TEST_F(InstallerDialogTest, StartUpShowsTheDialogAsMainWindowAndEndsWithoutALoop) {
   InstallerApp application;

@@ -1,0 +1,40 @@
+// Only the Win32 backend's answer to window_backend.h: the window system that is always
+// there, the console the program was started from, and the interface.
+#include <cstdio>
+
+#include "platform/common/window_backend.h"
+#include "platform/win32/windows_bridge.h"
+#include "platform/win32_dialogs/win32_interface.h"
+
+namespace platform {
+namespace {
+
+// Whether the standard handle `which` leads somewhere: a console, a file or a pipe that
+// the program was given, or the terminal Wine gives a program started from a shell.
+bool LeadsSomewhere(DWORD which) {
+  ::HANDLE handle = ::GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+         ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+// Every Windows system has its windows.
+bool WindowSystemPresent(std::string&) { return true; }
+
+// A program of the GUI subsystem starts without a console; started from one, it writes to
+// that console, and only the streams that lead nowhere are moved there.
+void UseStartingConsole() {
+  const bool output = LeadsSomewhere(STD_OUTPUT_HANDLE);
+  const bool errors = LeadsSomewhere(STD_ERROR_HANDLE);
+  if (output && errors) return;
+  if (::AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;
+  if (!output) std::freopen("CONOUT$", "w", stdout);
+  if (!errors) std::freopen("CONOUT$", "w", stderr);
+}
+
+std::unique_ptr<InterfaceBackend> CreateWindowInterface() {
+  return std::make_unique<Win32Interface>();
+}
+
+}  // namespace platform
