@@ -1,5 +1,6 @@
 // The installation run in a child process of the Linux build, made by fork, so that it
 // ends as the program ends.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
