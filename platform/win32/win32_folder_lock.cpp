@@ -1,0 +1,108 @@
+// Win32 backend: the lock that keeps two installations out of one folder tree, made of
+// named mutexes that bear the file identities of the folders, so that no lock file is ever
+// left in a destination, every path to a folder meets the same lock, and the system lets
+// go of it when the process ends, however it ends.
+//
+// The destination's own mutex is taken exclusively; on every folder above it the process
+// takes one of a few slot mutexes, which says that an installation runs below. A process
+// takes its slots before it looks for a folder above held, and its folder's mutex before it
+// looks for a slot below held, so that of two that overlap, at least one sees the other.
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/win32/win32_system.h"
+
+namespace platform {
+namespace {
+
+// How many installations may run at once below one folder (a drive's root holds all).
+constexpr int kSlots = 32;
+
+// The mutexes this process holds, which make up its lock.
+std::vector<HANDLE> held;
+
+void ReleaseHeldLock() {
+  for (const HANDLE mutex : held) {
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+  }
+  held.clear();
+}
+
+// The name of the mutex of the folder `identity` (`slot` -1) or of one of its slots, in the
+// namespace every session shares.
+std::string MutexName(const FileIdentity& identity, int slot = -1) {
+  char name[96];
+  std::snprintf(name, sizeof name, "Global\\tci-%s-%016" PRIx64 "-%016" PRIx64 "-%d",
+                slot < 0 ? "folder" : "below", identity.volume, identity.index, slot);
+  return name;
+}
+
+bool Acquired(::DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
+
+enum class Taking { Taken, HeldByAnother, Impossible };
+
+// Takes the mutex `name`, made if none is there yet, without waiting; one that a process
+// left by ending is taken over.
+Taking Take(const std::string& name) {
+  const HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
+  if (mutex == nullptr) return Taking::Impossible;
+  const ::DWORD wait = ::WaitForSingleObject(mutex, 0);
+  if (Acquired(wait)) {
+    held.push_back(mutex);
+    return Taking::Taken;
+  }
+  ::CloseHandle(mutex);
+  return wait == WAIT_TIMEOUT ? Taking::HeldByAnother : Taking::Impossible;
+}
+
+// Whether another process holds the mutex `name`: tried without waiting, and let go at once.
+bool HeldByAnother(const std::string& name) {
+  const HANDLE mutex = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
+  if (mutex == nullptr) return false;
+  const ::DWORD wait = ::WaitForSingleObject(mutex, 0);
+  if (Acquired(wait)) ::ReleaseMutex(mutex);
+  ::CloseHandle(mutex);
+  return wait == WAIT_TIMEOUT;
+}
+
+// Takes a free slot of the folder `identity`; false when every one is held by another.
+bool TakeSlot(const FileIdentity& identity) {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const Taking taking = Take(MutexName(identity, slot));
+    if (taking != Taking::HeldByAnother) return true;
+  }
+  return false;
+}
+
+// Whether the lock on the folder `identity` is taken, with the folders above it `above`.
+bool TakeAll(const std::vector<FileIdentity>& above, const FileIdentity& identity) {
+  for (const FileIdentity& folder : above) {
+    if (!TakeSlot(folder) || HeldByAnother(MutexName(folder))) return false;
+  }
+  if (Take(MutexName(identity)) == Taking::HeldByAnother) return false;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    if (HeldByAnother(MutexName(identity, slot))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The folder is held as the destination tree whatever the lock's answer; a mutex that
+// cannot be made guards nothing and is passed over.
+BOOL win32LockInstallationFolder(const char* path) {
+  ReleaseHeldLock();
+  std::vector<FileIdentity> folders = win32HoldDestinationTree(path);
+  if (folders.empty()) return TRUE;
+  const FileIdentity destination = folders.back();
+  folders.pop_back();
+  if (!TakeAll(folders, destination)) {
+    ReleaseHeldLock();
+    ::SetLastError(ERROR_LOCK_VIOLATION);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace platform

@@ -1,0 +1,177 @@
+// Win32 backend: replacement files. Each is created under a new name in the target's
+// folder and marked at once to be removed when its last handle closes, which the system
+// does however the process ends, killed included; only for the move over the target is
+// the mark lifted, and the interrupt service then covers the name.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <memory>
+#include <random>
+
+#include "platform/common/interrupt.h"
+#include "platform/win32/win32_system.h"
+
+namespace platform {
+
+struct ReplacementFile {
+  // The target's folder, held until the file is released, so that no folder on the way
+  // can be swapped for a link before the move.
+  std::unique_ptr<HeldFolders> folder;
+  std::string target;
+  std::string path;
+  // Open until the release, so that the removal mark takes effect only then; the stream
+  // writes through a handle of its own.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::FILE* stream = nullptr;
+  bool marked = false;
+  bool replaced = false;
+};
+
+namespace {
+
+// How many names are tried before the folder is taken to hold no free one.
+constexpr int kNameAttempts = 100;
+constexpr int kRandomCharacters = 6;
+
+// A short name, so that it fits wherever the target's own name does, and hard to guess,
+// so that nobody can keep the names the next run will take.
+std::string CandidateName() {
+  static std::mt19937 generator{std::random_device{}()};
+  static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+  std::string name = kReplacementNamePrefix;
+  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(generator)];
+  return name;
+}
+
+// Sets or lifts the mark that has the system remove the file when its last handle closes;
+// FALSE with the last error set.
+BOOL Mark(ReplacementFile& replacement, bool remove) {
+  ::FILE_DISPOSITION_INFO disposition{remove};
+  if (!::SetFileInformationByHandle(replacement.file, FileDispositionInfo, &disposition,
+                                    sizeof disposition)) {
+    return FALSE;
+  }
+  replacement.marked = remove;
+  return TRUE;
+}
+
+// Creates a new file under a name no entry of the folder has: exclusively, so that nothing
+// standing there is opened, and sharing deletion, so that it can be moved while open.
+HANDLE CreateNamed(ReplacementFile& replacement) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    replacement.path = replacement.folder->PathOf(CandidateName());
+    const HANDLE file =
+        ::CreateFileA(replacement.path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const ::DWORD error = ::GetLastError();
+    if (file != INVALID_HANDLE_VALUE ||
+        (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
+      return file;
+    }
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// The stream over a second handle of the file, so that closing it leaves the file open.
+std::FILE* StreamOf(const ReplacementFile& replacement) {
+  const HANDLE process = ::GetCurrentProcess();
+  HANDLE writer = INVALID_HANDLE_VALUE;
+  if (!::DuplicateHandle(process, replacement.file, process, &writer, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    win32FailWithLastError();
+    return nullptr;
+  }
+  return win32StreamOf(writer, _O_WRONLY | _O_BINARY, "wb");
+}
+
+}  // namespace
+
+// The source's attributes are not carried over: a new file is never read-only, as a copy
+// on Windows is not.
+ReplacementFile* win32CreateReplacementFile(const char* target, std::FILE* source, bool named) {
+  (void)source;
+  (void)named;  // always named: Windows has no unnamed files
+  const PathParts parts = win32SplitPath(target);
+  auto replacement = std::make_unique<ReplacementFile>();
+  replacement->folder = std::make_unique<HeldFolders>(parts.folder);
+  if (!replacement->folder->reached()) return nullptr;
+  replacement->target = replacement->folder->PathOf(parts.name);
+  // A folder cannot be replaced by a file, as on Windows.
+  const ::DWORD attributes = ::GetFileAttributesA(replacement->target.c_str());
+  if (parts.name.empty() ||
+      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  replacement->file = CreateNamed(*replacement);
+  if (replacement->file == INVALID_HANDLE_VALUE) {
+    win32FailWithLastError();
+    return nullptr;
+  }
+  if (!Mark(*replacement, true)) {
+    win32FailWithLastError();
+    // Without the mark, the name is removed as the file is closed.
+    ::DeleteFileA(replacement->path.c_str());
+    win32ReleaseReplacementFile(replacement.release());
+    return nullptr;
+  }
+  replacement->stream = StreamOf(*replacement);
+  if (replacement->stream == nullptr) {
+    const int error = errno;
+    win32ReleaseReplacementFile(replacement.release());
+    errno = error;
+    return nullptr;
+  }
+  return replacement.release();
+}
+
+std::FILE* win32ReplacementStream(ReplacementFile* replacement) { return replacement->stream; }
+
+BOOL win32CloseReplacementStream(ReplacementFile* replacement) {
+  std::FILE* const stream = replacement->stream;
+  replacement->stream = nullptr;
+  const bool failedBefore = std::ferror(stream) != 0;
+  if (std::fclose(stream) != 0) return FALSE;
+  if (failedBefore) {
+    errno = EIO;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// A read-only target fails as MoveFileExA makes it fail on Windows; the attribute is checked
+// first, since Wine run by root would replace it. Between lifting the mark and the move, the
+// interrupt service covers the name; a process killed in that one window leaves it behind.
+BOOL win32ReplaceTarget(ReplacementFile* replacement) {
+  const ::DWORD attributes = ::GetFileAttributesA(replacement->target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (!Mark(*replacement, false)) return FALSE;
+  RememberTemporaryFile(replacement->path.c_str());
+  if (!::MoveFileExA(replacement->path.c_str(), replacement->target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return FALSE;
+  }
+  replacement->replaced = true;
+  ForgetTemporaryFile();
+  return TRUE;
+}
+
+// The mark is set again on a file that has not replaced its target, so that it is removed
+// by its handle, which can only be this file's.
+void win32ReleaseReplacementFile(ReplacementFile* replacement) {
+  if (replacement->stream != nullptr) std::fclose(replacement->stream);
+  if (replacement->file != INVALID_HANDLE_VALUE) {
+    if (!replacement->replaced && !replacement->marked) {
+      Mark(*replacement, true);
+      ForgetTemporaryFile();
+    }
+    ::CloseHandle(replacement->file);
+  }
+  delete replacement;
+}
+
+}  // namespace platform
