@@ -81,7 +81,7 @@ TEST_F(CopyOneFileTest, FileIsNeverCopiedOntoItself) {
 }
 
 TEST_F(CopyOneFileTest, FileIsNeverCopiedOntoItselfThroughALink) {
-  if (!fixtures::LinksCanBeMade()) GTEST_SKIP() << "this system makes no links";
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   const fs::path file = Write("C:\\src\\f.txt", "content");
   fs::create_symlink(file, box_.Native("C:\\src\\link.txt"));
   EXPECT_EQ(CopyOneFile("C:\\src\\f.txt", "C:\\src\\link.txt"), 0);

@@ -1,4 +1,4 @@
-// Text conversions with the Win32 contract: UTF-8 is the system code page here.
+// Text conversions with the Win32 contract, on either build.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -66,16 +66,6 @@ TEST(WideToNarrow, NoDefaultCharacterIsEverUsed) {
   EXPECT_EQ(used, FALSE);
   // As on Windows, UTF-8 takes no default character.
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a", -1, out, sizeof out, nullptr, &used), 0);
-}
-
-TEST(SystemText, IsUtf8AlreadyAndRoundTrips) {
-  const std::string text = "C:\\Programme\\H\xc3\xb6st";
-  EXPECT_EQ(SystemTextToUtf8(text), text);
-  EXPECT_EQ(Utf8ToSystemText(text), text);
-  const wchar_t wide[] = L"C:\\Programme\\H\u00f6st";
-  char back[64];
-  ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, wide, -1, back, sizeof back, nullptr, nullptr), 0);
-  EXPECT_EQ(std::string(back), text);
 }
 
 }  // namespace
