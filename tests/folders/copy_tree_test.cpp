@@ -11,6 +11,7 @@
 
 #include "folders/copy_failures.h"
 #include "folders/copy_file.h"
+#include "platform/system.h"
 #include "tests/folders/copy_tree_fixture.h"
 #include "tests/folders/long_paths.h"
 
@@ -114,6 +115,9 @@ TEST_F(CopyFolderTreeTest, WhatStandsInTheWayIsSaid) {
 }
 
 TEST_F(CopyFolderTreeTest, NonAsciiNamesAreCopied) {
+  if (platform::Utf8ToSystemText("\xE6\x97\xA5") != "\xE6\x97\xA5") {
+    GTEST_SKIP() << "the system code page cannot name these characters";
+  }
   const std::string folder =
       "C:\\src\\Gr\xC3\xBC\xC3\x9F"
       "e \xE6\x97\xA5\xE6\x9C\xAC";

@@ -307,6 +307,7 @@ TEST_F(InstallationRun, ADestinationInsideTheInstallerFolderButOutsideThePayload
 // A configuration folder whose name no Windows path can name is never copied, and never
 // left out without a word; a file or another folder of such a name is no payload at all.
 TEST_F(InstallationRun, ConfigurationFoldersNoWindowsPathCanNameAreReported) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   RegisterHost();
   sandbox_.WriteFile("E:\\setup\\rp\\r.txt", "r");
   const fs::path media = sandbox_.Native("E:\\setup");
@@ -508,7 +509,12 @@ TEST_P(CopyIntoItself, IsRefusedWithNothingWritten) {
     sandbox_.WriteFile(std::string("E:\\setup\\") + folder + "\\file.txt", folder);
     sandbox_.MakeFolder(std::string("E:\\setup\\") + folder + "\\inner");
   }
-  fs::create_directory_symlink(sandbox_.Native("E:\\setup\\rp"), sandbox_.Native("C:\\ToRp"));
+  // Only Linux makes links: elsewhere the case through one has nothing to try.
+  if (fixtures::PosixEntriesCanBeMade()) {
+    fs::create_directory_symlink(sandbox_.Native("E:\\setup\\rp"), sandbox_.Native("C:\\ToRp"));
+  } else if (std::string(c.destination).rfind("C:\\ToRp", 0) == 0) {
+    GTEST_SKIP() << "only Linux makes such entries";
+  }
   const std::map<std::string, std::string> before = Snapshot(sandbox_.Native("E:\\setup"));
   StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
   Answer(std::string("ok ") + c.destination + "\nyes\n");

@@ -79,7 +79,8 @@ TEST(Profile, ReadsValuesWithWindowsRules) {
   for (const Case& c : cases) {
     fixtures::SandboxPrefix sandbox;
     sandbox.SetWinIni(c.ini);
-    EXPECT_EQ(Lookup("kelvo", "Location", "default"), c.expected) << c.what;
+    // Read as the system code page has it: UTF-8 on Linux.
+    EXPECT_EQ(Lookup("kelvo", "Location", "default"), Utf8ToSystemText(c.expected)) << c.what;
   }
 }
 

@@ -119,12 +119,13 @@ TEST_F(DirectorySearch, FindsNothingWhereWindowsFindsNothing) {
   }
 }
 
-// Ours where Wine converts names to a Windows code page: names stay UTF-8 throughout, and
-// '?' matches one UTF-8 character.
+// Names are in the system code page: on Linux UTF-8 throughout, where Wine converts them
+// to a Windows code page; '?' matches one character of it, not one byte.
 TEST_F(DirectorySearch, AQuestionMarkIsOneCharacterNotOneByte) {
-  sandbox_.WriteFile("C:\\Text\\\xC3\xA9.txt", "");
+  const std::string accented = Utf8ToSystemText("\xC3\xA9.txt");
+  sandbox_.WriteFile("C:\\Text\\" + accented, "");
   sandbox_.WriteFile("C:\\Text\\ab.txt", "");
-  EXPECT_EQ(Names(Search("C:\\Text\\?.txt")), Strings{"\xC3\xA9.txt"});
+  EXPECT_EQ(Names(Search("C:\\Text\\?.txt")), Strings{accented});
   EXPECT_EQ(Names(Search("C:\\Text\\??.txt")), Strings{"ab.txt"});
 }
 
