@@ -3,6 +3,7 @@
 #include "platform/system.h"
 
 #include <cerrno>
+#include <random>
 
 #include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
@@ -208,7 +209,31 @@ namespace {
 
 bool namedReplacementsForced = false;
 
+// Seeded as the program starts: on Windows the system's random source is a library loaded
+// when it is first asked, which by a late first name could lie on a drive that has been
+// replaced since (as a test's sandbox replaces C:).
+std::mt19937_64 nameGenerator{std::random_device{}()};
+
 }  // namespace
+
+std::string ReplacementCandidateName() {
+  static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  constexpr int kRandomCharacters = 6;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+  std::string name = kReplacementNamePrefix;
+  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(nameGenerator)];
+  return name;
+}
+
+BOOL CloseReplacementStreamChecked(std::FILE* stream) {
+  const bool failedBefore = std::ferror(stream) != 0;
+  if (std::fclose(stream) != 0) return FALSE;
+  if (failedBefore) {
+    errno = EIO;
+    return FALSE;
+  }
+  return TRUE;
+}
 
 ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source) {
   if (const int error = faults::Check(Operation::FileOpen)) {

@@ -14,6 +14,17 @@ namespace platform {
 // Called by a backend's directory search for each name it passes over.
 void NotifyPassedOver(const char* name, DWORD attributes, PassedOverReason reason);
 
+// A name for a replacement file to take in its target's folder: kReplacementNamePrefix and
+// a few random characters, short so that it fits wherever the target's own name does, and
+// hard to guess, so that nobody can keep the names the next run will take.
+std::string ReplacementCandidateName();
+// How many such names a backend tries before it takes the folder to hold no free one.
+constexpr int kReplacementNameAttempts = 100;
+
+// Closes a replacement's stream, writing out what it holds: FALSE with errno set when the
+// stream had failed before, or cannot be written out or closed.
+BOOL CloseReplacementStreamChecked(std::FILE* stream);
+
 // Each entry keeps the contract of the system.h function of the same name.
 struct SystemBackend {
   HANDLE (*findFirstFile)(const char* pattern, WIN32_FIND_DATAA* data);

@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include "platform/common/interrupt.h"
+#include "platform/common/system_backend.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {
@@ -36,25 +36,10 @@ struct ReplacementFile {
 
 namespace {
 
-// How many names are tried before the folder is taken to hold no free one.
-constexpr int kNameAttempts = 100;
-constexpr int kRandomCharacters = 6;
-
 // How a file system says it has no unnamed files; EISDIR comes from kernels that do not
 // know O_TMPFILE and open the folder itself.
 bool LacksUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// A short name, so that it fits wherever the target's own name does, and hard to guess,
-// so that nobody can keep the names the next run will take.
-std::string CandidateName() {
-  static std::mt19937_64 generator{std::random_device{}()};
-  static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
-  std::string name = kReplacementNamePrefix;
-  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(generator)];
-  return name;
 }
 
 // The permission bits the file's source has, without the set-id and sticky bits and always
@@ -83,8 +68,8 @@ bool BearsItsName(const ReplacementFile& replacement) {
 // Creates a new file under a name no entry of the folder has; a descriptor, or -1 with
 // errno set.
 int OpenNamed(ReplacementFile& replacement, mode_t mode) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = CandidateName();
+  for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
+    std::string name = ReplacementCandidateName();
     const int fd = openat(replacement.folder, name.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
@@ -124,8 +109,8 @@ int OpenUnnamedOrNamed(ReplacementFile& replacement, mode_t mode) {
 // open, so /proc names it; false with the last error set.
 bool LinkUnnamed(ReplacementFile& replacement) {
   const std::string descriptorPath = DescriptorPath(replacement.linkable);
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = CandidateName();
+  for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
+    std::string name = ReplacementCandidateName();
     if (linkat(AT_FDCWD, descriptorPath.c_str(), replacement.folder, name.c_str(),
                AT_SYMLINK_FOLLOW) == 0) {
       TakeName(replacement, std::move(name));
@@ -190,13 +175,7 @@ std::FILE* posixReplacementStream(ReplacementFile* replacement) { return replace
 BOOL posixCloseReplacementStream(ReplacementFile* replacement) {
   std::FILE* const stream = replacement->stream;
   replacement->stream = nullptr;
-  const bool failedBefore = std::ferror(stream) != 0;
-  if (std::fclose(stream) != 0) return FALSE;
-  if (failedBefore) {
-    errno = EIO;
-    return FALSE;
-  }
-  return TRUE;
+  return CloseReplacementStreamChecked(stream);
 }
 
 BOOL posixReplaceTarget(ReplacementFile* replacement) {

@@ -1,6 +1,7 @@
 // Win32 backend: the thread's last error, the errno values of the run-time library's calls
 // that the backend makes from Win32 calls, and handles that keep both when closed.
 #include <cerrno>
+#include <cstring>
 
 #include "platform/win32/win32_system.h"
 
@@ -53,6 +54,13 @@ OwnedHandle::~OwnedHandle() {
   ::CloseHandle(handle_);
   errno = error;
   ::SetLastError(lastError);
+}
+
+bool win32FitsInPath(const char* path) {
+  if (path == nullptr || std::strlen(path) < MAX_PATH) return true;
+  ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  errno = ENAMETOOLONG;
+  return false;
 }
 
 int win32FailWithLastError() {

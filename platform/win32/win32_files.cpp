@@ -36,11 +36,13 @@ int CrtFlagsOf(const OpenMode& mode) {
 // with errno set when a folder on the way cannot be held.
 class HeldPath {
  public:
-  explicit HeldPath(const char* path) : parts_(win32SplitPath(path)), folder_(parts_.folder) {}
-  bool reached() const { return folder_.reached(); }
+  explicit HeldPath(const char* path)
+      : fits_(win32FitsInPath(path)), parts_(win32SplitPath(path)), folder_(parts_.folder) {}
+  bool reached() const { return fits_ && folder_.reached(); }
   std::string path() const { return folder_.PathOf(parts_.name); }
 
  private:
+  bool fits_;
   PathParts parts_;
   HeldFolders folder_;
 };
@@ -83,7 +85,9 @@ HANDLE OpenForWriting(const char* path, const OpenMode& mode) {
 
 }  // namespace
 
-DWORD win32GetFileAttributes(const char* path) { return ::GetFileAttributesA(path); }
+DWORD win32GetFileAttributes(const char* path) {
+  return win32FitsInPath(path) ? ::GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+}
 
 BOOL win32IdentityOfHandle(HANDLE file, FileIdentity* identity) {
   ::BY_HANDLE_FILE_INFORMATION information{};
@@ -101,13 +105,21 @@ BOOL win32GetFileIdentity(const char* path, FileIdentity* identity) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!win32FitsInPath(path)) return FALSE;
   const OwnedHandle file(
       ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   return file.valid() && win32IdentityOfHandle(file.get(), identity);
 }
 
-int win32Access(const char* path, int mode) { return ::_access(path, mode); }
+// Mode 0 (existence), 2 (write), 4 (read) or 6, as Windows' run-time library takes them.
+int win32Access(const char* path, int mode) {
+  if ((mode & ~6) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  return win32FitsInPath(path) ? ::_access(path, mode) : -1;
+}
 
 int win32MakeFolder(const char* path) {
   const HeldPath held(path);

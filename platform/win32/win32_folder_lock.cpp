@@ -42,11 +42,15 @@ bool Acquired(::DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABAND
 
 enum class Taking { Taken, HeldByAnother, Impossible };
 
+// A mutex that another user made and this one may not open is there because a process of
+// that user holds it, or is looking at it: it counts as held.
+bool MadeByAnotherUser() { return ::GetLastError() == ERROR_ACCESS_DENIED; }
+
 // Takes the mutex `name`, made if none is there yet, without waiting; one that a process
 // left by ending is taken over.
 Taking Take(const std::string& name) {
   const HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
-  if (mutex == nullptr) return Taking::Impossible;
+  if (mutex == nullptr) return MadeByAnotherUser() ? Taking::HeldByAnother : Taking::Impossible;
   const ::DWORD wait = ::WaitForSingleObject(mutex, 0);
   if (Acquired(wait)) {
     held.push_back(mutex);
@@ -59,7 +63,7 @@ Taking Take(const std::string& name) {
 // Whether another process holds the mutex `name`: tried without waiting, and let go at once.
 bool HeldByAnother(const std::string& name) {
   const HANDLE mutex = ::OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
-  if (mutex == nullptr) return false;
+  if (mutex == nullptr) return MadeByAnotherUser();
   const ::DWORD wait = ::WaitForSingleObject(mutex, 0);
   if (Acquired(wait)) ::ReleaseMutex(mutex);
   ::CloseHandle(mutex);

@@ -162,7 +162,10 @@ void Hold(HeldTree& tree, const char* path) {
   tree.error = ERROR_SUCCESS;
   const OwnedHandle named(::CreateFileA(tree.named.c_str(), kHeldAccess, kHeldSharing, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  const std::string real = named.valid() ? RealPathOf(named.get()) : std::string();
+  // Where the system cannot say the real path, the path named stands for it, the folder
+  // it names still checked below.
+  std::string real = named.valid() ? RealPathOf(named.get()) : std::string();
+  if (named.valid() && real.empty()) real = tree.named;
   FileIdentity expected{};
   FileIdentity found{};
   bool held = !real.empty() && HoldRealPath(real, tree) &&

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <memory>
-#include <random>
 
 #include "platform/common/interrupt.h"
+#include "platform/common/system_backend.h"
 #include "platform/win32/win32_system.h"
 
 namespace platform {
@@ -29,21 +29,6 @@ struct ReplacementFile {
 
 namespace {
 
-// How many names are tried before the folder is taken to hold no free one.
-constexpr int kNameAttempts = 100;
-constexpr int kRandomCharacters = 6;
-
-// A short name, so that it fits wherever the target's own name does, and hard to guess,
-// so that nobody can keep the names the next run will take.
-std::string CandidateName() {
-  static std::mt19937 generator{std::random_device{}()};
-  static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
-  std::string name = kReplacementNamePrefix;
-  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(generator)];
-  return name;
-}
-
 // Sets or lifts the mark that has the system remove the file when its last handle closes;
 // FALSE with the last error set.
 BOOL Mark(ReplacementFile& replacement, bool remove) {
@@ -59,8 +44,8 @@ BOOL Mark(ReplacementFile& replacement, bool remove) {
 // Creates a new file under a name no entry of the folder has: exclusively, so that nothing
 // standing there is opened, and sharing deletion, so that it can be moved while open.
 HANDLE CreateNamed(ReplacementFile& replacement) {
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    replacement.path = replacement.folder->PathOf(CandidateName());
+  for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
+    replacement.path = replacement.folder->PathOf(ReplacementCandidateName());
     const HANDLE file =
         ::CreateFileA(replacement.path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -92,6 +77,7 @@ std::FILE* StreamOf(const ReplacementFile& replacement) {
 ReplacementFile* win32CreateReplacementFile(const char* target, std::FILE* source, bool named) {
   (void)source;
   (void)named;  // always named: Windows has no unnamed files
+  if (!win32FitsInPath(target)) return nullptr;
   const PathParts parts = win32SplitPath(target);
   auto replacement = std::make_unique<ReplacementFile>();
   replacement->folder = std::make_unique<HeldFolders>(parts.folder);
@@ -131,13 +117,7 @@ std::FILE* win32ReplacementStream(ReplacementFile* replacement) { return replace
 BOOL win32CloseReplacementStream(ReplacementFile* replacement) {
   std::FILE* const stream = replacement->stream;
   replacement->stream = nullptr;
-  const bool failedBefore = std::ferror(stream) != 0;
-  if (std::fclose(stream) != 0) return FALSE;
-  if (failedBefore) {
-    errno = EIO;
-    return FALSE;
-  }
-  return TRUE;
+  return CloseReplacementStreamChecked(stream);
 }
 
 // A read-only target fails as MoveFileExA makes it fail on Windows; the attribute is checked

@@ -22,6 +22,7 @@ HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
+  if (!win32FitsInPath(pattern)) return INVALID_HANDLE_VALUE;
   const PathParts parts = win32SplitPath(pattern);
   const HeldFolders folder(parts.folder);
   if (!folder.reached()) return INVALID_HANDLE_VALUE;

@@ -14,7 +14,7 @@ SettingsFileRead win32ReadSettingsFile(const char* path, std::string* content) {
   const OwnedHandle file(win32OpenRegularForReading(path));
   if (!file.valid()) {
     if (errno == kNotRegularFileErrno) return SettingsFileRead::SpecialFile;
-    const ::DWORD attributes = ::GetFileAttributesA(path);
+    const ::DWORD attributes = win32GetFileAttributes(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return SettingsFileRead::Folder;
     }

@@ -10,10 +10,14 @@
 namespace platform {
 namespace {
 
+// The exit code of a process killed at a crash point: what a shell reports for one killed
+// by SIGKILL, and none of the program's own, so that a test tells the kill from an exit.
+constexpr UINT kKilledExitCode = 137;
+
 // TerminateProcess, which runs no handler and no clean-up of the process's own: the end of
 // a process that crashes or is killed.
 void KillSelf() {
-  ::TerminateProcess(::GetCurrentProcess(), 1);
+  ::TerminateProcess(::GetCurrentProcess(), kKilledExitCode);
   for (;;) ::Sleep(INFINITE);
 }
 

@@ -18,6 +18,11 @@ void win32SetLastError(DWORD error);
 int win32ErrnoOfError(DWORD error);
 // Sets errno from the thread's last error; returns -1, as a failed run-time call does.
 int win32FailWithLastError();
+// Whether `path` is shorter than MAX_PATH characters, as Windows' narrow calls need it to
+// be (Wine's take longer ones); when it is not, the last error is
+// ERROR_FILENAME_EXCED_RANGE and errno ENAMETOOLONG, as Windows and its run-time library
+// report it.
+bool win32FitsInPath(const char* path);
 
 // win32_text.cpp
 int win32WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
