@@ -1,7 +1,8 @@
 // Our small dialog-application framework: one application object whose start-up routine
-// runs once, and modal dialogs built from a template number. DoModal disables the owner
-// while the dialog runs, hands the dialog to the interface backend, and records the
-// dialog's end in the transcript; the backend decides how it is shown or answered.
+// runs once, modal dialogs built from a template number, and the device context a dialog
+// paints in. DoModal disables the owner while the dialog runs, hands the dialog to the
+// interface backend, and records the dialog's end in the transcript; the backend decides
+// how it is shown or answered.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // and the map from the model's windows to the native ones.
 #include "platform/win32_dialogs/win32_dialog.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/common/window.h"
@@ -28,7 +29,7 @@ CDialog* DialogOf(::HWND native) {
 
 // Gives a message's result to the dialog manager, for the messages whose result is not the
 // dialog procedure's return value.
-::INT_PTR Answer(::HWND native, ::LRESULT result) {
+::INT_PTR GiveResult(::HWND native, ::LRESULT result) {
   ::SetWindowLongPtrA(native, DWLP_MSGRESULT, result);
   return TRUE;
 }
@@ -42,7 +43,31 @@ void RecordPlacement(HWND window, ::HWND native) {
   window->iconic = ::IsIconic(native) != 0;
 }
 
-// A path buffer holds what the program reads from an edit box, as on Windows.
+// Centres the dialog on its owner, or on the work area of its screen when it has none, kept
+// within that work area: the framework places its dialogs so, as their templates give no
+// place of their own.
+void Centre(::HWND native) {
+  ::RECT dialog{};
+  ::GetWindowRect(native, &dialog);
+  ::MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  ::GetMonitorInfoA(::MonitorFromWindow(native, MONITOR_DEFAULTTONEAREST), &screen);
+  const ::RECT& area = screen.rcWork;
+  ::RECT around = area;
+  ::HWND owner = ::GetWindow(native, GW_OWNER);
+  if (owner != nullptr && ::IsWindowVisible(owner) != 0 && ::IsIconic(owner) == 0) {
+    ::GetWindowRect(owner, &around);
+  }
+  const ::LONG width = dialog.right - dialog.left;
+  const ::LONG height = dialog.bottom - dialog.top;
+  ::LONG left = (around.left + around.right - width) / 2;
+  ::LONG top = (around.top + around.bottom - height) / 2;
+  left = std::max(area.left, std::min(left, area.right - width));
+  top = std::max(area.top, std::min(top, area.bottom - height));
+  ::SetWindowPos(native, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// An edit box takes no more than a path buffer holds, as the program reads a path from it.
 void LimitEditBoxes(UINT templateId, ::HWND native) {
   const resources::DialogTemplate* layout = resources::FindDialog(templateId);
   if (layout == nullptr) return;
@@ -73,6 +98,7 @@ void ShowWindowDecorations(HWND window, ::HWND native) {
   ::SetWindowLongPtrA(native, DWLP_USER, reinterpret_cast<::LONG_PTR>(&dialog));
   const HWND window = dialog.GetSafeHwnd();
   shownDialogs[window] = native;
+  Centre(native);
   RecordPlacement(window, native);
   LimitEditBoxes(dialog.TemplateId(), native);
   const BOOL focusByDialogManager = dialog.InitialiseForBackend();
@@ -145,7 +171,7 @@ bool CancelDisabled(::HWND native) {
       return reinterpret_cast<::INT_PTR>(
           NativeIcon(reinterpret_cast<HICON>(dialog->OnQueryDragIcon()), IconSize::Big));
     case WM_SETCURSOR:
-      return KeepProgramCursor() ? Answer(native, TRUE) : FALSE;
+      return KeepProgramCursor() ? GiveResult(native, TRUE) : FALSE;
     case WM_SIZE:
       RecordPlacement(dialog->GetSafeHwnd(), native);
       return FALSE;

@@ -8,9 +8,10 @@
 namespace platform::win32 {
 
 // Runs `dialog`, whose window DoModal has made, as the dialog of its template number in
-// the program's resources, owned by the native window of its owner. At WM_INITDIALOG the
-// dialog is initialised (InitialiseForBackend), then the native window takes the icons and
-// the system-menu items the dialog gave its window. Clicks on buttons (Escape, the close box
+// the program's resources, owned by the native window of its owner. At WM_INITDIALOG it is
+// centred on its owner (on its screen when it has none) and initialised
+// (InitialiseForBackend); then the native window takes the icons and the system-menu items
+// the dialog gave its window. Clicks on buttons (Escape, the close box
 // and Enter as the dialog manager turns them into buttons) go to OnCommand, system commands
 // to OnSysCommand, paint messages to OnPaint, and WM_QUERYDRAGICON to OnQueryDragIcon; the
 // edit boxes' texts are kept in the model as they are typed. While the run pumps messages

@@ -1,5 +1,5 @@
-// Only the Win32 backend's answer to window_backend.h: the window system that is always
-// there, the console the program was started from, and the interface.
+// Only the Win32 backend's answer to window_backend.h: whether windows can be made, the
+// console the program was started from, and the interface.
 #include <cstdio>
 
 #include "platform/common/window_backend.h"
@@ -19,8 +19,18 @@ bool LeadsSomewhere(DWORD which) {
 
 }  // namespace
 
-// Every Windows system has its windows.
-bool WindowSystemPresent(std::string&) { return true; }
+// Windows can be made where the process has a desktop to make them on: always on Windows,
+// and under Wine when it has a display. A hidden window made and destroyed tells.
+bool WindowSystemPresent(std::string& needed) {
+  ::HWND probe = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   ::GetModuleHandleA(nullptr), nullptr);
+  if (probe != nullptr) {
+    ::DestroyWindow(probe);
+    return true;
+  }
+  needed = "a desktop for its window (under Wine, a display: DISPLAY)";
+  return false;
+}
 
 // A program of the GUI subsystem starts without a console; started from one, it writes to
 // that console, and only the streams that lead nowhere are moved there.

@@ -14,10 +14,11 @@ fail() {
 kind=$(file -b "$program")
 [[ $kind == "PE32 executable (GUI) Intel 80386"* ]] || fail "file says: $kind"
 
-# Windows' own DLLs, which every Windows system has; the C run time is msvcrt.dll.
-allowed=" KERNEL32.dll USER32.dll GDI32.dll COMCTL32.dll ADVAPI32.dll SHELL32.dll ole32.dll msvcrt.dll "
+# Windows' own DLLs, which every Windows system has (the C run time is msvcrt.dll), named in
+# any letter case as Windows looks them up.
+allowed=" kernel32.dll user32.dll gdi32.dll comctl32.dll advapi32.dll shell32.dll ole32.dll msvcrt.dll "
 while read -r dll; do
-  [[ $allowed == *" $dll "* ]] || fail "imports $dll, which is not Windows' own"
+  [[ $allowed == *" ${dll,,} "* ]] || fail "imports $dll, which is not Windows' own"
 done < <("$objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
 
 resources=$("$windres" -i "$program" -O rc)
