@@ -2,10 +2,12 @@
 // _mkdir and the streams, with Windows paths and Windows' answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
@@ -118,7 +120,13 @@ TEST_F(FileCalls, WritingTruncatesTheFileFoundInAnyCase) {
   EXPECT_EQ(platform::fwrite("new", 1, 3, out), 3u);
   EXPECT_EQ(platform::fclose(out), 0);
   EXPECT_EQ(ReadWhole(Native("C:\\Dir\\other.txt")), "new");
-  EXPECT_FALSE(fs::exists(Native("C:\\Dir\\OTHER.TXT")));
+  // The file keeps its name; no second one in other letters appears beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Native("C:\\Dir"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked.txt", "old.txt", "other.txt"}));
 }
 
 // Ours where Wine differs: a read-only file is refused for writing to everyone, root

@@ -138,6 +138,10 @@ TEST_P(Replacement, TargetThatCannotBeReplacedIsLeftAlone) {
   } const cases[] = {{"read-only file", false}, {"folder", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The read-only target of the case before goes too: Windows removes no read-only file.
+    std::error_code ignored;
+    fs::permissions(sandbox_.Native(kTarget), fs::perms::owner_write, fs::perm_options::add,
+                    ignored);
     fs::remove_all(sandbox_.Native(kTarget));
     ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
     ASSERT_NE(replacement, nullptr);
@@ -197,6 +201,9 @@ TEST_P(Replacement, NothingBesideTheTargetIsTouched) {
 // place meanwhile is another's, and stays.
 TEST_P(Replacement, AFileThatTookTheNameMeanwhileStays) {
   if (!Named()) GTEST_SKIP() << "an unnamed file bears no name before its commit";
+  if (!fixtures::PosixEntriesCanBeMade()) {
+    GTEST_SKIP() << "Windows puts no file in the place of one held open";
+  }
   WriteOld();
   ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
   ASSERT_NE(replacement, nullptr);

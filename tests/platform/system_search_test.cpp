@@ -130,6 +130,7 @@ TEST_F(DirectorySearch, AQuestionMarkIsOneCharacterNotOneByte) {
 }
 
 TEST_F(DirectorySearch, OrdersNamesInAnyLetterCaseThenByBytes) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   for (const char* file : {"b", "B", "a", "A", "c"}) {
     std::ofstream(sandbox_.Native("C:\\Empty") / file) << "";
   }
