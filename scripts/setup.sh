@@ -7,10 +7,12 @@ set -euo pipefail
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' run time).
 # The Windows program: g++-mingw-w64-i686 cross-builds it, googletest's source package gives
 # its tests GoogleTest; Debian's 32-bit Wine (wine32 of the i386 architecture) runs them, on
-# Xvfb where windows show, and imagemagick saves those windows as PNG files.
+# Xvfb where windows show, with Wine's own fonts (fonts-wine: Tahoma for the dialogs,
+# Marlett for their frames), and imagemagick saves those windows as PNG files.
 packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev
-  g++-mingw-w64-i686 googletest wine wine32:i386 xvfb xauth imagemagick)
+  g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine xvfb xauth
+  imagemagick)
 
 missing=()
 for package in "${packages[@]}"; do

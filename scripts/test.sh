@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: once plain, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and checks the formatting; runs each fuzz target briefly too.
+# Sets up, builds and runs every test: the formatting check, each fuzz target briefly, the
+# Windows program's tests under Wine, then the Linux build once plain (with the scenarios
+# against both programs) and once under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,18 @@ fi
 # Each fuzz target briefly first, so that the test runner's summary closes the run.
 bash scripts/fuzz.sh 10
 
+# The Windows program and its tests under Wine, on a virtual X server for its windows; first,
+# so that the Linux build's scenarios run against it too.
+cmake --preset windows-debug
+cmake --build --preset windows-debug -j "$(nproc)"
+xvfb-run --auto-servernum --server-args="-nolisten tcp" ctest --preset windows-debug
+
+windows_program="$PWD/build/windows-debug/app/tolvanConfigInstaller.exe"
 for preset in linux-debug linux-sanitize; do
-  cmake --preset "$preset"
+  # The scenarios run once more against the Windows program, in the plain build only.
+  against_windows=()
+  [ "$preset" = linux-debug ] && against_windows=(-DTCI_WINDOWS_PROGRAM="$windows_program")
+  cmake --preset "$preset" "${against_windows[@]}"
   cmake --build --preset "$preset" -j "$(nproc)"
   ctest --preset "$preset"
 done
