@@ -276,6 +276,9 @@ TEST_F(InstallationRun, InstallerInTheRootOfADriveAndTheWarningAnsweredYes) {
 }
 
 TEST_F(InstallationRun, NoToTheWarningEndsBeforeAnythingIsCopied) {
+  if (!fixtures::ProcessesCanStartInSandbox()) {
+    GTEST_SKIP() << "the death test's child cannot start while the sandbox holds C:";
+  }
   sandbox_.WriteFile("E:\\setup\\rp\\r.txt", "r");
   sandbox_.WriteFile("E:\\setup\\cblinks\\c.txt", "c");
   StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
@@ -361,6 +364,9 @@ class WithoutPayload : public InstallationRun,
 // An installer folder with nothing to install is refused at once after Yes: no scan, no
 // destination dialog, no folder created, the refused status.
 TEST_P(WithoutPayload, IsRefusedBeforeTheDestinationIsAskedFor) {
+  if (!fixtures::ProcessesCanStartInSandbox()) {
+    GTEST_SKIP() << "the death test's child cannot start while the sandbox holds C:";
+  }
   for (const std::string& file : GetParam().files) sandbox_.WriteFile(file, "a file");
   for (const std::string& folder : GetParam().folders) sandbox_.MakeFolder(folder);
   sandbox_.MakeFolder("E:\\setup");
@@ -504,6 +510,9 @@ const SelfCopyCase kSelfCopyCases[] = {
 class CopyIntoItself : public InstallationRun, public testing::WithParamInterface<SelfCopyCase> {};
 
 TEST_P(CopyIntoItself, IsRefusedWithNothingWritten) {
+  if (!fixtures::ProcessesCanStartInSandbox()) {
+    GTEST_SKIP() << "the death test's child cannot start while the sandbox holds C:";
+  }
   const SelfCopyCase& c = GetParam();
   for (const char* folder : {"rp", "cblinks", "TolvanConfigurations_A"}) {
     sandbox_.WriteFile(std::string("E:\\setup\\") + folder + "\\file.txt", folder);
