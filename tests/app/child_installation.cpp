@@ -1,9 +1,6 @@
 #include "tests/app/child_installation.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +26,33 @@ using fixtures::TranscriptEvent;
 
 namespace {
 
-// The file a child writes its count of injected faults to, whichever way it ends.
-std::string injectedFile;
-void WriteInjectedCount() { std::ofstream(injectedFile) << platform::faults::Injected(); }
+// The same in this process; what the scripted interface says on the terminal goes nowhere.
+void RunHere(const fs::path& work, const std::function<void()>& prepare, Run& run) {
+  testing::internal::CaptureStderr();
+  StartAfresh(work);
+  if (prepare) prepare();
+  InstallerApp application;
+  application.InitInstance();
+  run.injected = platform::faults::Injected();
+  run.exitCode = static_cast<int>(application.RunOutcome());
+  platform::faults::Reset();
+  platform::transcript::Close();
+  platform::UseInterface(nullptr);
+  SetStatusLineWindow(nullptr);
+  testing::internal::GetCapturedStderr();
+}
 
-// Everything a run of the application reads or keeps, made afresh: the transcript, the
-// scripted interface, the command line, the destination, the failures and the faults.
+// The payload path of a Windows target of the destination, '/' between.
+std::string Relative(const std::string& target) {
+  std::string relative = target.substr(sizeof kDestination);
+  for (char& c : relative) {
+    if (c == '\\') c = '/';
+  }
+  return relative;
+}
+
+}  // namespace
+
 void StartAfresh(const fs::path& work) {
   platform::faults::Reset();
   ForgetDestination();
@@ -51,50 +69,6 @@ void StartAfresh(const fs::path& work) {
   char* argv[] = {program.data(), nullptr};
   platform::InitialiseCommandLine(1, argv);
 }
-
-[[noreturn]] void RunInChild(const fs::path& work, const std::function<void()>& prepare) {
-  // What the scripted interface says on the terminal is in the transcript too.
-  std::freopen("/dev/null", "w", stderr);
-  std::atexit(WriteInjectedCount);
-  StartAfresh(work);
-  if (prepare) prepare();
-  InstallerApp application;
-  application.InitInstance();
-  platform::exit(static_cast<int>(application.RunOutcome()));
-}
-
-// The same in this process; what the scripted interface says on the terminal goes nowhere.
-void RunHere(const fs::path& work, const std::function<void()>& prepare, Run& run) {
-  std::fflush(stderr);
-  const int savedError = dup(STDERR_FILENO);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  dup2(nowhere, STDERR_FILENO);
-  close(nowhere);
-  StartAfresh(work);
-  if (prepare) prepare();
-  InstallerApp application;
-  application.InitInstance();
-  run.injected = platform::faults::Injected();
-  run.exitCode = static_cast<int>(application.RunOutcome());
-  platform::faults::Reset();
-  platform::transcript::Close();
-  platform::UseInterface(nullptr);
-  SetStatusLineWindow(nullptr);
-  std::fflush(stderr);
-  dup2(savedError, STDERR_FILENO);
-  close(savedError);
-}
-
-// The payload path of a Windows target of the destination, '/' between.
-std::string Relative(const std::string& target) {
-  std::string relative = target.substr(sizeof kDestination);
-  for (char& c : relative) {
-    if (c == '\\') c = '/';
-  }
-  return relative;
-}
-
-}  // namespace
 
 std::multiset<std::string> Run::Named() const {
   std::multiset<std::string> named;
@@ -129,16 +103,7 @@ Run InstallationSandbox::RunApplication(const std::function<void()>& prepare,
   fs::remove(work_.Path() / "transcript.jsonl", ignored);
   Run run;
   if (inChildProcess) {
-    injectedFile = (work_.Path() / "injected").string();
-    fs::remove(injectedFile, ignored);
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) RunInChild(work_.Path(), prepare);
-    int status = 0;
-    EXPECT_EQ(waitpid(child, &status, 0), child);
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-    std::ifstream(injectedFile) >> run.injected;
+    run = RunInChildProcess(work_.Path(), prepare);
   } else {
     RunHere(work_.Path(), prepare, run);
   }

@@ -67,4 +67,14 @@ class InstallationSandbox {
 int ExpectSoundAndReported(const Run& run, const fixtures::DestinationState& state,
                            const InstallationSandbox& sandbox);
 
+// Makes everything a run of the application reads or keeps afresh, in `work`: the
+// transcript, the scripted interface, the command line, the destination, the failures and
+// the faults.
+void StartAfresh(const std::filesystem::path& work);
+
+// Whether this build runs an installation in a child process (on Linux, by fork).
+bool ChildProcessesCanBeRun();
+// Runs the application in a child process after `prepare`, with `work` as StartAfresh's.
+Run RunInChildProcess(const std::filesystem::path& work, const std::function<void()>& prepare);
+
 }  // namespace child_installation

@@ -83,6 +83,9 @@ class InstallationFaultSweep : public testing::TestWithParam<SweepCase> {
 
 TEST_P(InstallationFaultSweep, EveryPointLeavesOldOrNewFilesAndReportsWhatFailed) {
   const SweepCase& c = GetParam();
+  if (c.operation == Operation::Allocate && !child_installation::ChildProcessesCanBeRun()) {
+    GTEST_SKIP() << "a failed allocation ends the process, and this build has no child process";
+  }
   int runs = 0;
   for (const bool persistent : {false, true}) {
     if (persistent && !c.fromThenOn) break;

@@ -64,12 +64,10 @@ TEST_F(CopyOneFileTest, ReadOnlyTargetIsLeftAloneAndRecorded) {
 
 TEST_F(CopyOneFileTest, FileIsNeverCopiedOntoItself) {
   const fs::path file = Write("C:\\src\\f.txt", "content");
-  fs::create_symlink(file, box_.Native("C:\\src\\link.txt"));
   fs::create_hard_link(file, box_.Native("C:\\src\\hard.txt"));
   struct Case {
     const char* target;
-  } const cases[] = {
-      {"C:\\src\\f.txt"}, {"c:/SRC/F.TXT"}, {"C:\\src\\link.txt"}, {"C:\\src\\hard.txt"}};
+  } const cases[] = {{"C:\\src\\f.txt"}, {"c:/SRC/F.TXT"}, {"C:\\src\\hard.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     ForgetCopyFailures();
@@ -77,8 +75,20 @@ TEST_F(CopyOneFileTest, FileIsNeverCopiedOntoItself) {
     EXPECT_EQ(CopyFailureCount(), 1);
   }
   EXPECT_EQ(fixtures::ReadWhole(file), "content");
+  ASSERT_EQ(Failures().size(), 3u);
+  EXPECT_EQ(Failures()[0].second, "the source and the target are the same file");
+  EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
+}
+
+TEST_F(CopyOneFileTest, FileIsNeverCopiedOntoItselfThroughALink) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  const fs::path file = Write("C:\\src\\f.txt", "content");
+  fs::create_symlink(file, box_.Native("C:\\src\\link.txt"));
+  EXPECT_EQ(CopyOneFile("C:\\src\\f.txt", "C:\\src\\link.txt"), 0);
+  EXPECT_EQ(CopyFailureCount(), 1);
+  EXPECT_EQ(fixtures::ReadWhole(file), "content");
   EXPECT_TRUE(fs::is_symlink(box_.Native("C:\\src\\link.txt")));
-  ASSERT_EQ(Failures().size(), 4u);
+  ASSERT_EQ(Failures().size(), 1u);
   EXPECT_EQ(Failures()[0].second, "the source and the target are the same file");
   EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
 }

@@ -30,7 +30,10 @@ TEST(DriveMask, SelectsTheDrivesOfEachKind) {
       {1, Bit('D')},
       {2, Bit('F')},
       {3, Bit('A')},
-      {-1, Bit('A') | Bit('C') | Bit('D') | Bit('E') | Bit('F') | Bit('H')},
+      // Wine's mount manager keeps the letter of a drive whose folder is missing, as Windows
+      // keeps a substituted drive's; the Linux build's prefix has no such drive.
+      {-1, Bit('A') | Bit('C') | Bit('D') | Bit('E') | Bit('F') | Bit('H') |
+               (fixtures::PrefixIsMadeOfFiles() ? 0u : Bit('G'))},
       {4, fixed},
       {-2, fixed},
   };

@@ -95,6 +95,7 @@ TEST_F(WalkTest, LeavesTheEnumeratorCursorAlone) {
 }
 
 TEST_F(WalkTest, LinksAreNeitherVisitedNorDescended) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   box_.MakeFolder("C:\\loop\\inner");
   fs::create_directory_symlink(box_.Native("C:\\loop"), box_.Native("C:\\loop\\inner\\back"));
   box_.MakeFolder("C:\\elsewhere\\deep");

@@ -2,12 +2,12 @@
 // once: at most one trailing separator goes, a bare drive becomes its kelvo folder, and
 // nothing else of the text changes. A native absolute path is taken inside the sandbox, so
 // that only the sandbox is ever listed.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "install/destination_choice.h"
 #include "tests/fixtures/sandbox_prefix.h"
@@ -24,7 +24,9 @@ struct Sandbox {
     prefix.WriteFile("C:\\file.txt", "content");
     prefix.WriteFile("C:\\kelvo", "a file where the default folder would go");
     prefix.MakeFolder("E:\\kelvo");
-    FuzzCheck(chdir(prefix.Native("C:\\").c_str()) == 0, "the sandbox's C: can be entered");
+    std::error_code entered;
+    std::filesystem::current_path(prefix.Native("C:\\"), entered);
+    FuzzCheck(!entered, "the sandbox's C: can be entered");
   }
   fixtures::SandboxPrefix prefix;
 };

@@ -377,6 +377,9 @@ std::vector<std::string> Then(std::vector<std::string> first,
 }
 
 TEST_P(DestinationEnd, EndsWithTheCancelledStatusAndCreatesNothing) {
+  if (!fixtures::ProcessesCanStartInSandbox()) {
+    GTEST_SKIP() << "the death test's child cannot start while the sandbox holds C:";
+  }
   const EndCase& expected = GetParam();
   Answer(expected.answers);
 

@@ -164,6 +164,7 @@ TEST_F(DriveScanTest, StatusLineShowsEveryFolderSearched) {
 }
 
 TEST_F(DriveScanTest, LinkedInstallationIsCountedOnce) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   box_.MakeInstallation("C:\\real\\Tintara");
   fs::create_directory_symlink(box_.Native("C:\\real\\Tintara"), box_.Native("C:\\shortcut"));
   fs::create_directory_symlink(box_.Native("C:\\real"), box_.Native("C:\\real\\Tintara\\up"));
@@ -236,6 +237,8 @@ DriveZTripwire* DriveZTripwire::active = nullptr;
 
 // Wine's usual Z: maps "/", which holds this prefix once more and every other user's.
 TEST_F(DriveScanTest, TheDriveOfTheWholeFileSystemIsNotSearched) {
+  if (!fixtures::PrefixIsMadeOfFiles())
+    GTEST_SKIP() << "only the Linux build's prefix is made of files";
   box_.MakeInstallation("C:\\Apps\\Tintara");
   box_.AddDrive('E', "hd");
   box_.MakeFolder("E:\\data");
@@ -256,6 +259,8 @@ TEST_F(DriveScanTest, TheDriveOfTheWholeFileSystemIsNotSearched) {
 // the prefix's drives once more; the prefix's folder is in no listing, so each
 // installation is counted once.
 TEST_F(DriveScanTest, ADriveHoldingThePrefixCountsItsInstallationsOnce) {
+  if (!fixtures::PrefixIsMadeOfFiles())
+    GTEST_SKIP() << "only the Linux build's prefix is made of files";
   box_.MakeInstallation("C:\\Apps\\Tintara");
   fs::create_directory_symlink(box_.Root(), box_.Prefix() / "dosdevices" / "h:");
   fs::create_directory_symlink(box_.Prefix(), box_.Root() / "wine-alias");

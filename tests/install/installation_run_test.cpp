@@ -276,6 +276,9 @@ TEST_F(InstallationRun, InstallerInTheRootOfADriveAndTheWarningAnsweredYes) {
 }
 
 TEST_F(InstallationRun, NoToTheWarningEndsBeforeAnythingIsCopied) {
+  if (!fixtures::ProcessesCanStartInSandbox()) {
+    GTEST_SKIP() << "the death test's child cannot start while the sandbox holds C:";
+  }
   sandbox_.WriteFile("E:\\setup\\rp\\r.txt", "r");
   sandbox_.WriteFile("E:\\setup\\cblinks\\c.txt", "c");
   StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
@@ -307,6 +310,7 @@ TEST_F(InstallationRun, ADestinationInsideTheInstallerFolderButOutsideThePayload
 // A configuration folder whose name no Windows path can name is never copied, and never
 // left out without a word; a file or another folder of such a name is no payload at all.
 TEST_F(InstallationRun, ConfigurationFoldersNoWindowsPathCanNameAreReported) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   RegisterHost();
   sandbox_.WriteFile("E:\\setup\\rp\\r.txt", "r");
   const fs::path media = sandbox_.Native("E:\\setup");
@@ -360,6 +364,9 @@ class WithoutPayload : public InstallationRun,
 // An installer folder with nothing to install is refused at once after Yes: no scan, no
 // destination dialog, no folder created, the refused status.
 TEST_P(WithoutPayload, IsRefusedBeforeTheDestinationIsAskedFor) {
+  if (!fixtures::ProcessesCanStartInSandbox()) {
+    GTEST_SKIP() << "the death test's child cannot start while the sandbox holds C:";
+  }
   for (const std::string& file : GetParam().files) sandbox_.WriteFile(file, "a file");
   for (const std::string& folder : GetParam().folders) sandbox_.MakeFolder(folder);
   sandbox_.MakeFolder("E:\\setup");
@@ -503,12 +510,20 @@ const SelfCopyCase kSelfCopyCases[] = {
 class CopyIntoItself : public InstallationRun, public testing::WithParamInterface<SelfCopyCase> {};
 
 TEST_P(CopyIntoItself, IsRefusedWithNothingWritten) {
+  if (!fixtures::ProcessesCanStartInSandbox()) {
+    GTEST_SKIP() << "the death test's child cannot start while the sandbox holds C:";
+  }
   const SelfCopyCase& c = GetParam();
   for (const char* folder : {"rp", "cblinks", "TolvanConfigurations_A"}) {
     sandbox_.WriteFile(std::string("E:\\setup\\") + folder + "\\file.txt", folder);
     sandbox_.MakeFolder(std::string("E:\\setup\\") + folder + "\\inner");
   }
-  fs::create_directory_symlink(sandbox_.Native("E:\\setup\\rp"), sandbox_.Native("C:\\ToRp"));
+  // Only Linux makes links: elsewhere the case through one has nothing to try.
+  if (fixtures::PosixEntriesCanBeMade()) {
+    fs::create_directory_symlink(sandbox_.Native("E:\\setup\\rp"), sandbox_.Native("C:\\ToRp"));
+  } else if (std::string(c.destination).rfind("C:\\ToRp", 0) == 0) {
+    GTEST_SKIP() << "only Linux makes such entries";
+  }
   const std::map<std::string, std::string> before = Snapshot(sandbox_.Native("E:\\setup"));
   StartFrom("E:\\setup\\tolvanConfigInstaller.exe");
   Answer(std::string("ok ") + c.destination + "\nyes\n");

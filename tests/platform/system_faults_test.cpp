@@ -69,12 +69,12 @@ TEST_F(FaultSeam, CountsAreKeptPerOperation) {
   EXPECT_EQ(CommitReplacementFile(first), CommitResult::RenameFailed);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\b.txt")));
-  EXPECT_EQ(_mkdir("C:\\One"), 0);
+  EXPECT_EQ(platform::_mkdir("C:\\One"), 0);
   errno = 0;
-  EXPECT_EQ(_mkdir("C:\\Two"), -1);
+  EXPECT_EQ(platform::_mkdir("C:\\Two"), -1);
   EXPECT_EQ(errno, EACCES);
   EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Two")));
-  EXPECT_EQ(_mkdir("C:\\Two"), 0);
+  EXPECT_EQ(platform::_mkdir("C:\\Two"), 0);
   ReplacementFile* second = CreateReplacementFile("C:\\b.txt", nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(CommitReplacementFile(second), CommitResult::Committed);

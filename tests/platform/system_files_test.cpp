@@ -1,39 +1,23 @@
 // Calls on single files and folders: attributes, rename, delete, identity, _access,
 // _mkdir and the streams, with Windows paths and Windows' answers.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/platform/system_files_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 using fixtures::ReadWhole;
-
-class FileCalls : public ::testing::Test {
- protected:
-  FileCalls() {
-    sandbox_.WriteFile("C:\\Dir\\old.txt", "old");
-    sandbox_.WriteFile("C:\\Dir\\other.txt", "other");
-    locked_ = sandbox_.WriteFile("C:\\Dir\\locked.txt", "locked");
-    fs::permissions(locked_, fs::perms::owner_read | fs::perms::group_read);
-  }
-
-  fs::path Native(const std::string& windowsPath) const { return sandbox_.Native(windowsPath); }
-
-  fixtures::SandboxPrefix sandbox_;
-  fs::path locked_;
-};
+using system_tests::FileCalls;
 
 TEST_F(FileCalls, AttributesOfFilesAndFolders) {
   EXPECT_EQ(GetFileAttributesA("C:\\Dir\\old.txt"), FILE_ATTRIBUTE_ARCHIVE);
@@ -46,6 +30,7 @@ TEST_F(FileCalls, AttributesOfFilesAndFolders) {
 }
 
 TEST_F(FileCalls, IdentityFollowsLinksAndLetterCase) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   fs::create_symlink(Native("C:\\Dir\\other.txt"), Native("C:\\Dir\\link"));
   FileIdentity viaLink{};
   FileIdentity viaName{};
@@ -80,7 +65,7 @@ TEST_F(FileCalls, AccessTellsExistenceAndTheReadOnlyBit) {
   };
   for (const Case& c : cases) {
     errno = 0;
-    EXPECT_EQ(_access(c.path, c.mode), c.result) << c.path << " " << c.mode;
+    EXPECT_EQ(platform::_access(c.path, c.mode), c.result) << c.path << " " << c.mode;
     if (c.result != 0) {
       EXPECT_EQ(errno, c.error) << c.path << " " << c.mode;
     }
@@ -88,7 +73,7 @@ TEST_F(FileCalls, AccessTellsExistenceAndTheReadOnlyBit) {
 }
 
 TEST_F(FileCalls, MakeFolderCreatesOneLevel) {
-  EXPECT_EQ(_mkdir("C:\\dir\\New"), 0);
+  EXPECT_EQ(platform::_mkdir("C:\\dir\\New"), 0);
   EXPECT_TRUE(fs::is_directory(Native("C:\\Dir\\New")));
   struct Case {
     const char* path;
@@ -101,13 +86,13 @@ TEST_F(FileCalls, MakeFolderCreatesOneLevel) {
   };
   for (const Case& c : cases) {
     errno = 0;
-    EXPECT_EQ(_mkdir(c.path), -1) << c.path;
+    EXPECT_EQ(platform::_mkdir(c.path), -1) << c.path;
     EXPECT_EQ(errno, c.error) << c.path;
   }
   EXPECT_FALSE(fs::exists(Native("C:\\Missing")));
   const std::string tooLong = "C:\\" + std::string(257, 'n');
   errno = 0;
-  EXPECT_EQ(_mkdir(tooLong.c_str()), -1);
+  EXPECT_EQ(platform::_mkdir(tooLong.c_str()), -1);
   EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
@@ -135,31 +120,30 @@ TEST_F(FileCalls, WritingTruncatesTheFileFoundInAnyCase) {
   EXPECT_EQ(platform::fwrite("new", 1, 3, out), 3u);
   EXPECT_EQ(platform::fclose(out), 0);
   EXPECT_EQ(ReadWhole(Native("C:\\Dir\\other.txt")), "new");
-  EXPECT_FALSE(fs::exists(Native("C:\\Dir\\OTHER.TXT")));
+  // The file keeps its name; no second one in other letters appears beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Native("C:\\Dir"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"locked.txt", "old.txt", "other.txt"}));
 }
 
 // Ours where Wine differs: a read-only file is refused for writing to everyone, root
 // included, whom the system itself would let truncate it.
 TEST_F(FileCalls, OpeningFailsAsOnWindows) {
   sandbox_.MakeFolder("C:\\Dir\\Sub");
-  fs::create_symlink(Native("C:\\Dir\\Sub"), Native("C:\\Dir\\to-sub"));
   struct Case {
     std::string path;
     const char* mode;
     int error;
   };
   const Case cases[] = {
-      {"C:\\Dir\\missing.txt", "rb", ENOENT},
-      {"C:\\Nowhere\\x.txt", "wb", ENOENT},
-      {"C:\\Dir\\old.txt\\x", "wb", ENOENT},
-      {"Q:\\x.txt", "rb", ENOENT},
-      {"C:\\Dir\\Sub", "rb", EACCES},
-      {"C:\\Dir\\to-sub", "rb", EACCES},
-      {"C:\\Dir\\Sub", "wb", EACCES},
-      {"C:\\Dir\\locked.txt", "wb", EACCES},
-      {"C:\\Dir\\locked.txt", "ab", EACCES},
-      {"C:\\Dir\\locked.txt", "r+b", EACCES},
-      {"C:\\" + std::string(257, 'n'), "wb", ENAMETOOLONG},
+      {"C:\\Dir\\missing.txt", "rb", ENOENT}, {"C:\\Nowhere\\x.txt", "wb", ENOENT},
+      {"C:\\Dir\\old.txt\\x", "wb", ENOENT},  {"Q:\\x.txt", "rb", ENOENT},
+      {"C:\\Dir\\Sub", "rb", EACCES},         {"C:\\Dir\\Sub", "wb", EACCES},
+      {"C:\\Dir\\locked.txt", "wb", EACCES},  {"C:\\Dir\\locked.txt", "ab", EACCES},
+      {"C:\\Dir\\locked.txt", "r+b", EACCES}, {"C:\\" + std::string(257, 'n'), "wb", ENAMETOOLONG},
   };
   for (const Case& c : cases) {
     errno = 0;
@@ -170,51 +154,6 @@ TEST_F(FileCalls, OpeningFailsAsOnWindows) {
   std::FILE* in = platform::fopen("C:\\Dir\\locked.txt", "rb");
   ASSERT_NE(in, nullptr);
   platform::fclose(in);
-}
-
-// Reading opens regular files only, reached through links or not: a FIFO would hold the
-// reader for ever, a device could be read without end, and neither is opened at all.
-TEST_F(FileCalls, ReadingOpensRegularFilesOnly) {
-  ASSERT_EQ(mkfifo(Native("C:\\Dir\\fifo").c_str(), 0600), 0);
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socketPath = Native("C:\\Dir\\socket").string();
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  socketPath.copy(address.sun_path, socketPath.size());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  fs::create_symlink("/dev/zero", Native("C:\\Dir\\zero"));
-  fs::create_symlink(Native("C:\\Dir\\fifo"), Native("C:\\Dir\\to-fifo"));
-  fs::create_symlink(Native("C:\\Dir\\other.txt"), Native("C:\\Dir\\to-other"));
-  for (const char* path :
-       {"C:\\Dir\\fifo", "C:\\Dir\\socket", "C:\\Dir\\zero", "C:\\Dir\\to-fifo", "/dev/null"}) {
-    for (const char* mode : {"rb", "r"}) {
-      errno = 0;
-      EXPECT_EQ(platform::fopen(path, mode), nullptr) << path << " " << mode;
-      EXPECT_EQ(errno, kNotRegularFileErrno) << path << " " << mode;
-    }
-  }
-  close(listener);
-  std::FILE* const viaLink = platform::fopen("C:\\Dir\\to-other", "rb");
-  ASSERT_NE(viaLink, nullptr);
-  char buffer[16];
-  EXPECT_EQ(platform::fread(buffer, 1, sizeof buffer, viaLink), 5u);
-  EXPECT_EQ(std::string(buffer, 5), "other");
-  platform::fclose(viaLink);
-}
-
-// Writing never goes through a link of the file's own: what it leads to stays as it was.
-TEST_F(FileCalls, WritingNeverFollowsALink) {
-  const fs::path outside = sandbox_.WriteFile("C:\\Outside\\kept.txt", "kept");
-  fs::create_symlink(outside, Native("C:\\Dir\\link"));
-  for (const char* mode : {"wb", "ab", "r+b", "w+b"}) {
-    errno = 0;
-    EXPECT_EQ(platform::fopen("C:\\Dir\\link", mode), nullptr) << mode;
-    EXPECT_EQ(errno, ELOOP) << mode;
-  }
-  EXPECT_EQ(ReadWhole(outside), "kept");
-  EXPECT_TRUE(fs::is_symlink(Native("C:\\Dir\\link")));
 }
 
 }  // namespace

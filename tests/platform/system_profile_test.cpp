@@ -1,8 +1,6 @@
 // WIN.INI as GetProfileStringA reads it, and the Windows directory.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +8,6 @@
 
 #include "platform/common/testing.h"
 #include "platform/system.h"
-#include "tests/fixtures/impostor_entries.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"
 
@@ -18,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace platform;
 using system_tests::Bytes;
+using system_tests::Lookup;
 
 // `text` (ASCII) in UTF-16 with its byte-order mark.
 std::string Utf16(const std::string& text, bool bigEndian) {
@@ -26,14 +24,6 @@ std::string Utf16(const std::string& text, bool bigEndian) {
     bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
   }
   return bytes;
-}
-
-std::string Lookup(const char* section, const char* key, const char* fallback = "") {
-  char out[256];
-  std::memset(out, 'x', sizeof out);
-  const DWORD copied = GetProfileStringA(section, key, fallback, out, sizeof out);
-  EXPECT_EQ(copied, std::strlen(out));
-  return out;
 }
 
 TEST(Profile, ReadsValuesWithWindowsRules) {
@@ -89,7 +79,8 @@ TEST(Profile, ReadsValuesWithWindowsRules) {
   for (const Case& c : cases) {
     fixtures::SandboxPrefix sandbox;
     sandbox.SetWinIni(c.ini);
-    EXPECT_EQ(Lookup("kelvo", "Location", "default"), c.expected) << c.what;
+    // Read as the system code page has it: UTF-8 on Linux.
+    EXPECT_EQ(Lookup("kelvo", "Location", "default"), Utf8ToSystemText(c.expected)) << c.what;
   }
 }
 
@@ -114,40 +105,19 @@ TEST(Profile, TheFallbackIsUsedWhenThereIsNoValue) {
 
 TEST(Profile, WinIniIsFoundInAnyLetterCase) {
   fixtures::SandboxPrefix sandbox;
-  const fs::path windows = sandbox.Prefix() / "drive_c" / "windows";
-  fs::remove_all(windows);
-  fs::create_directories(sandbox.Prefix() / "drive_c" / "Windows");
-  std::ofstream(sandbox.Prefix() / "drive_c" / "Windows" / "WIN.INI") << "[kelvo]\nLocation=X\n";
+  fs::remove_all(sandbox.Native("C:\\windows"));
+  fs::create_directories(sandbox.Native("C:\\Windows"));
+  std::ofstream(sandbox.Native("C:\\Windows\\WIN.INI")) << "[kelvo]\nLocation=X\n";
   RefreshSystemState();
   EXPECT_EQ(Lookup("kelvo", "Location"), "X");
 }
 
-// Whatever stands in WIN.INI's place, the lookup ends at once with the fallback and says
-// why once on stderr; it runs in a child process, so that a read that blocks fails the
-// case instead of hanging the test.
-TEST(Profile, AWinIniThatIsNoRegularFileWithinTheBoundIsTakenAsMissing) {
-  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
-    fixtures::SandboxPrefix sandbox;
-    const fs::path winIni = sandbox.Prefix() / "drive_c" / "windows" / "win.ini";
-    fixtures::PutSpecial(winIni, c.kind, "[kelvo]\r\nLocation=C:\\Host\r\n");
-    RefreshSystemState();
-    const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [] {
-      testing::internal::CaptureStderr();
-      const std::string value = Lookup("kelvo", "Location", "none");
-      return value + "|" + testing::internal::GetCapturedStderr();
-    });
-    EXPECT_TRUE(call.ended) << c.what << ": the lookup blocked or failed";
-    EXPECT_EQ(call.result, "none|tolvanConfigInstaller: WIN.INI " + winIni.string() + " " + c.said +
-                               "; taken as missing\n")
-        << c.what;
-  }
-}
-
 TEST(Profile, AWinIniThatCannotBeReadIsSaidSoAndTakenAsMissing) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permissions";
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  if (system_tests::RunningAsRoot()) GTEST_SKIP() << "root reads a file whatever its permissions";
   fixtures::SandboxPrefix sandbox;
   sandbox.Register("C:\\Host");
-  const fs::path winIni = sandbox.Prefix() / "drive_c" / "windows" / "win.ini";
+  const fs::path winIni = sandbox.Native("C:\\windows\\win.ini");
   fs::permissions(winIni, fs::perms::none);
   RefreshSystemState();
   testing::internal::CaptureStderr();
@@ -161,7 +131,7 @@ TEST(Profile, RefreshReadsWinIniAnew) {
   fixtures::SandboxPrefix sandbox;
   sandbox.Register("C:\\Old");
   ASSERT_EQ(Lookup("kelvo", "Location"), "C:\\Old");
-  std::ofstream(sandbox.Prefix() / "drive_c" / "windows" / "win.ini", std::ios::trunc)
+  std::ofstream(sandbox.Native("C:\\windows\\win.ini"), std::ios::trunc)
       << "[kelvo]\nLocation=C:\\New\n";
   RefreshSystemState();
   EXPECT_EQ(Lookup("kelvo", "Location"), "C:\\New");

@@ -2,16 +2,8 @@
 // file of the replacement left in the folder, whichever step fails. Every case runs both
 // ways: unnamed (where the file system has unnamed files) and named from the creation on
 // (forced, as on a file system without them).
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +15,7 @@
 #include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
-#include "tests/platform/system_test_support.h"
+#include "tests/platform/system_replacement_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -31,70 +23,8 @@ using namespace platform;
 using faults::Operation;
 using fixtures::ReadWhole;
 using Names = std::vector<std::string>;
-
-constexpr char kTarget[] = "C:\\Dir\\target.txt";
-
-// Whether `folder` can hold unnamed files.
-bool HoldsUnnamedFiles(const fs::path& folder) {
-  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
-// The descriptors the process has open.
-int OpenDescriptors() {
-  int count = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
-    (void)entry;
-    ++count;
-  }
-  return count;
-}
-
-class Replacement : public ::testing::TestWithParam<bool> {
- protected:
-  Replacement() {
-    folder_ = sandbox_.MakeFolder("C:\\Dir");
-    faults::Reset();
-    ForceNamedReplacementFiles(Named() ? TRUE : FALSE);
-  }
-  ~Replacement() override {
-    faults::Reset();
-    ForceNamedReplacementFiles(FALSE);
-  }
-
-  void SetUp() override {
-    if (!Named() && !HoldsUnnamedFiles(folder_)) {
-      GTEST_SKIP() << "the sandbox's file system has no unnamed files";
-    }
-  }
-
-  bool Named() const { return GetParam(); }
-
-  fs::path WriteOld(const std::string& content = "the old content, longer") const {
-    return sandbox_.WriteFile(kTarget, content);
-  }
-
-  // The names in the target's folder, sorted.
-  Names Listed() const {
-    Names names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Writes `content` through the replacement's stream; true when fwrite took it whole.
-  static bool WriteContent(ReplacementFile* replacement, const std::string& content) {
-    return platform::fwrite(content.data(), 1, content.size(), ReplacementStream(replacement)) ==
-           content.size();
-  }
-
-  fixtures::SandboxPrefix sandbox_;
-  fs::path folder_;
-};
+using system_tests::kTarget;
+using system_tests::Replacement;
 
 TEST_P(Replacement, CommitPutsTheWholeContentInTheTargetsPlace) {
   const std::string content = system_tests::Bytes("new\0content") + std::string(600000, 'n');
@@ -112,54 +42,6 @@ TEST_P(Replacement, CommitPutsTheWholeContentInTheTargetsPlace) {
     EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
     EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), content);
     EXPECT_EQ(Listed(), Names{"target.txt"});
-  }
-}
-
-// The new file may be read and written as any file the program creates.
-TEST_P(Replacement, ReplacedTargetHasTheModeOfANewFile) {
-  std::fclose(std::fopen((folder_ / "reference").c_str(), "wb"));
-  struct stat reference {};
-  ASSERT_EQ(stat((folder_ / "reference").c_str(), &reference), 0);
-  WriteOld();
-  fs::permissions(sandbox_.Native(kTarget), fs::perms::owner_read | fs::perms::owner_write);
-  ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
-  ASSERT_NE(replacement, nullptr);
-  ASSERT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
-  struct stat replaced {};
-  ASSERT_EQ(stat(sandbox_.Native(kTarget).c_str(), &replaced), 0);
-  EXPECT_EQ(replaced.st_mode, reference.st_mode);
-}
-
-// Permission bits come from the source, never wider and never with the set-id or sticky
-// bits; the owner may always write the copy, so that it is never read-only. The umask
-// narrows them as it does for any new file.
-TEST_P(Replacement, PermissionBitsComeFromTheSource) {
-  struct Case {
-    const char* name;
-    mode_t source;
-    mode_t umask;
-    mode_t replaced;
-  } const cases[] = {
-      {"private", 0600, 0, 0600},       {"group may read", 0640, 0, 0640},
-      {"script", 0755, 0, 0755},        {"set-user-id", 04755, 0, 0755},
-      {"set-group-id", 02750, 0, 0750}, {"sticky", 01777, 0, 0777},
-      {"read-only", 0444, 0, 0644},     {"narrowed by the umask", 0777, 027, 0750},
-  };
-  const fs::path source = sandbox_.WriteFile("C:\\Source\\f", "source");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(chmod(source.c_str(), c.source), 0);
-    std::FILE* const in = platform::fopen("C:\\Source\\f", "rb");
-    ASSERT_NE(in, nullptr);
-    const mode_t kept = umask(c.umask);
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, in);
-    umask(kept);
-    platform::fclose(in);
-    ASSERT_NE(replacement, nullptr);
-    ASSERT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
-    struct stat replaced {};
-    ASSERT_EQ(lstat(sandbox_.Native(kTarget).c_str(), &replaced), 0);
-    EXPECT_EQ(replaced.st_mode & 07777, c.replaced) << std::oct << (replaced.st_mode & 07777);
   }
 }
 
@@ -217,7 +99,7 @@ TEST_P(Replacement, EachFailingStepLeavesTheTargetAndNothingElse) {
        CommitResult::RenameFailed},
   };
   WriteOld();
-  const int descriptorsBefore = OpenDescriptors();
+  const int descriptorsBefore = system_tests::OpenHandles();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     faults::Arm(c.operation, 1, c.error);
@@ -242,7 +124,7 @@ TEST_P(Replacement, EachFailingStepLeavesTheTargetAndNothingElse) {
     faults::Reset();
     EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "the old content, longer");
     EXPECT_EQ(Listed(), Names{"target.txt"});
-    EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
+    EXPECT_EQ(system_tests::OpenHandles(), descriptorsBefore);
   }
 }
 
@@ -256,6 +138,10 @@ TEST_P(Replacement, TargetThatCannotBeReplacedIsLeftAlone) {
   } const cases[] = {{"read-only file", false}, {"folder", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The read-only target of the case before goes too: Windows removes no read-only file.
+    std::error_code ignored;
+    fs::permissions(sandbox_.Native(kTarget), fs::perms::owner_write, fs::perm_options::add,
+                    ignored);
     fs::remove_all(sandbox_.Native(kTarget));
     ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
     ASSERT_NE(replacement, nullptr);
@@ -287,7 +173,9 @@ TEST_P(Replacement, NothingBesideTheTargetIsTouched) {
     sandbox_.WriteFile(std::string("C:\\Dir\\") + name, "the user's " + name);
   }
   sandbox_.MakeFolder("C:\\Dir\\" + prefix + "folder");
-  fs::create_symlink(outside, folder_ / (prefix + "link"));
+  // Only Linux makes links; elsewhere the rest of the case stands.
+  const bool withLink = fixtures::PosixEntriesCanBeMade();
+  if (withLink) fs::create_symlink(outside, folder_ / (prefix + "link"));
   const Names before = Listed();
   for (const bool commit : {true, false}) {
     SCOPED_TRACE(commit ? "committed" : "abandoned");
@@ -303,7 +191,7 @@ TEST_P(Replacement, NothingBesideTheTargetIsTouched) {
     for (const std::string& name : usersFiles) {
       EXPECT_EQ(ReadWhole(folder_ / name), "the user's " + name);
     }
-    EXPECT_TRUE(fs::is_symlink(folder_ / (prefix + "link")));
+    EXPECT_EQ(fs::is_symlink(folder_ / (prefix + "link")), withLink);
     EXPECT_EQ(ReadWhole(outside), "kept");
   }
   EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "new");
@@ -313,6 +201,9 @@ TEST_P(Replacement, NothingBesideTheTargetIsTouched) {
 // place meanwhile is another's, and stays.
 TEST_P(Replacement, AFileThatTookTheNameMeanwhileStays) {
   if (!Named()) GTEST_SKIP() << "an unnamed file bears no name before its commit";
+  if (!fixtures::PosixEntriesCanBeMade()) {
+    GTEST_SKIP() << "Windows puts no file in the place of one held open";
+  }
   WriteOld();
   ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
   ASSERT_NE(replacement, nullptr);
@@ -324,45 +215,6 @@ TEST_P(Replacement, AFileThatTookTheNameMeanwhileStays) {
   AbandonReplacementFile(replacement);
   EXPECT_EQ(ReadWhole(name), "the user's own");
   EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "the old content, longer");
-}
-
-// A target that is a link is replaced by the file: what it leads to stays as it was, even
-// a file nobody may write, and so does a link that leads nowhere.
-TEST_P(Replacement, TargetThatIsALinkIsReplacedNeverWrittenThrough) {
-  const fs::path outside = sandbox_.WriteFile("C:\\Outside\\kept.txt", "kept");
-  const fs::path locked = sandbox_.WriteFile("C:\\Outside\\locked.txt", "locked");
-  fs::permissions(locked, fs::perms::owner_read);
-  struct Case {
-    const char* name;
-    fs::path leadsTo;
-  } const cases[] = {{"to a file", outside},
-                     {"to a read-only file", locked},
-                     {"to nothing", sandbox_.Native("C:\\Outside\\missing.txt")}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(sandbox_.Native(kTarget));
-    fs::create_symlink(c.leadsTo, sandbox_.Native(kTarget));
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
-    ASSERT_NE(replacement, nullptr);
-    ASSERT_TRUE(WriteContent(replacement, c.name));
-    EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
-    EXPECT_FALSE(fs::is_symlink(sandbox_.Native(kTarget)));
-    EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), c.name);
-    EXPECT_EQ(Listed(), Names{"target.txt"});
-  }
-  EXPECT_EQ(ReadWhole(outside), "kept");
-  EXPECT_EQ(ReadWhole(locked), "locked");
-  EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Outside\\missing.txt")));
-}
-
-// A folder that is a link is not entered: nothing is created where it leads.
-TEST_P(Replacement, FolderThatIsALinkIsNotEntered) {
-  const fs::path outside = sandbox_.MakeFolder("C:\\Outside");
-  fs::create_directory_symlink(outside, folder_ / "Linked");
-  errno = 0;
-  EXPECT_EQ(CreateReplacementFile("C:\\Dir\\Linked\\f.txt", nullptr), nullptr);
-  EXPECT_NE(errno, 0);
-  EXPECT_TRUE(fs::is_empty(outside));
 }
 
 // The name a replacement bears is short whatever the target's: a target whose name leaves
@@ -385,35 +237,6 @@ TEST_P(Replacement, MissingFolderIsTold) {
     EXPECT_EQ(CreateReplacementFile(target, nullptr), nullptr);
     EXPECT_EQ(errno, ENOENT);
   }
-  EXPECT_EQ(Listed(), Names{"target.txt"});
-}
-
-// A chroot or a fresh container may have no /proc mounted: the target is replaced all the
-// same. The case runs in a child of its own mount namespace, from which /proc is taken.
-TEST_P(Replacement, WithoutProcTheTargetIsStillReplaced) {
-  WriteOld();
-  constexpr int kCannotTakeProc = 77;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        umount2("/proc", MNT_DETACH) != 0) {
-      _exit(kCannotTakeProc);
-    }
-    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
-    const bool replaced = replacement != nullptr && WriteContent(replacement, "new") &&
-                          CommitReplacementFile(replacement) == CommitResult::Committed;
-    _exit(replaced ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kCannotTakeProc) {
-    GTEST_SKIP() << "no mount namespace of its own can be made here (it takes root)";
-  }
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "new");
   EXPECT_EQ(Listed(), Names{"target.txt"});
 }
 

@@ -1,7 +1,6 @@
 // The directory search: patterns, letter case, "." and "..", roots, trailing separators,
 // the order of entries, attributes of links and mount points, and names it passes over.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -120,16 +119,18 @@ TEST_F(DirectorySearch, FindsNothingWhereWindowsFindsNothing) {
   }
 }
 
-// Ours where Wine converts names to a Windows code page: names stay UTF-8 throughout, and
-// '?' matches one UTF-8 character.
+// Names are in the system code page: on Linux UTF-8 throughout, where Wine converts them
+// to a Windows code page; '?' matches one character of it, not one byte.
 TEST_F(DirectorySearch, AQuestionMarkIsOneCharacterNotOneByte) {
-  sandbox_.WriteFile("C:\\Text\\\xC3\xA9.txt", "");
+  const std::string accented = Utf8ToSystemText("\xC3\xA9.txt");
+  sandbox_.WriteFile("C:\\Text\\" + accented, "");
   sandbox_.WriteFile("C:\\Text\\ab.txt", "");
-  EXPECT_EQ(Names(Search("C:\\Text\\?.txt")), Strings{"\xC3\xA9.txt"});
+  EXPECT_EQ(Names(Search("C:\\Text\\?.txt")), Strings{accented});
   EXPECT_EQ(Names(Search("C:\\Text\\??.txt")), Strings{"ab.txt"});
 }
 
 TEST_F(DirectorySearch, OrdersNamesInAnyLetterCaseThenByBytes) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   for (const char* file : {"b", "B", "a", "A", "c"}) {
     std::ofstream(sandbox_.Native("C:\\Empty") / file) << "";
   }
@@ -159,6 +160,7 @@ TEST_F(DirectorySearch, InvalidHandlesAreRefused) {
 }
 
 TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   const fs::path top = sandbox_.Native("C:\\Top");
   const fs::path links = sandbox_.MakeFolder("C:\\Links");
   std::ofstream(links / "locked") << "";
@@ -214,6 +216,7 @@ TEST_F(DirectorySearch, AttributesTellFilesFoldersAndLinks) {
 
 // Ours where Wine lists such a name under another one: it is passed over and reported.
 TEST_F(DirectorySearch, ANameHoldingABackslashIsPassedOverAndReportedOnce) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   const fs::path folder = sandbox_.MakeFolder("C:\\Odd");
   std::ofstream(folder / "a\\b") << "";
   std::ofstream(folder / "plain") << "";
@@ -226,6 +229,7 @@ TEST_F(DirectorySearch, ANameHoldingABackslashIsPassedOverAndReportedOnce) {
 }
 
 TEST_F(DirectorySearch, AFolderThatCannotBeListedIsAccessDenied) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   if (system_tests::RunningAsRoot()) GTEST_SKIP() << "root lists every folder";
   const fs::path closed = sandbox_.MakeFolder("C:\\Closed");
   fs::permissions(closed, fs::perms::none);
@@ -233,28 +237,6 @@ TEST_F(DirectorySearch, AFolderThatCannotBeListedIsAccessDenied) {
   EXPECT_TRUE(Search("C:\\Closed\\*.*", &error).empty());
   EXPECT_EQ(error, ERROR_ACCESS_DENIED);
   fs::permissions(closed, fs::perms::owner_all);
-}
-
-// The only mount points an unprivileged test can rely on are the system's own; listing the
-// root folder reads names and attributes and changes nothing.
-TEST(MountPoints, AFolderOnAnotherFileSystemCarriesTheReparseAttribute) {
-  struct stat root {};
-  struct stat proc {};
-  if (stat("/", &root) != 0 || stat("/proc", &proc) != 0 || root.st_dev == proc.st_dev) {
-    GTEST_SKIP() << "/proc is not a file system of its own here";
-  }
-  bool seen = false;
-  for (const Listed& entry : Search("/*")) {
-    if (entry.name != "proc") continue;
-    seen = true;
-    EXPECT_EQ(entry.attributes & (kFolder | kLink), kFolder | kLink);
-  }
-  EXPECT_TRUE(seen);
-  const std::vector<Listed> plain = Search("/proc");
-  ASSERT_EQ(plain.size(), 1u);
-  EXPECT_EQ(plain[0].attributes & (kFolder | kLink), kFolder | kLink);
-  EXPECT_EQ(GetFileAttributesA("/proc") & (kFolder | kLink), kFolder | kLink);
-  EXPECT_EQ(GetFileAttributesA("/") & kLink, 0u);
 }
 
 TEST_F(DirectorySearch, APatternOfMaxPathCharactersIsRefused) {
@@ -266,31 +248,6 @@ TEST_F(DirectorySearch, APatternOfMaxPathCharactersIsRefused) {
 }
 
 }  // namespace
-
-// As in Wine, the prefix's own folder is in no listing, whichever path reaches it: it
-// holds every drive of the prefix once more. What lies inside it can still be named.
-TEST(PrefixFolder, IsLeftOutOfEveryListing) {
-  fixtures::SandboxPrefix sandbox;
-  const fs::path root = fs::canonical(sandbox.Root());
-  fs::create_directories(root / "home");
-  fs::create_symlink(sandbox.Prefix(), root / "home" / "alias");
-  fs::create_symlink(root, sandbox.Prefix() / "dosdevices" / "h:");
-  RefreshSystemState();
-  EXPECT_EQ(Names(Search("H:\\*")), (Strings{"home"}));
-  EXPECT_EQ(Names(Search("H:\\home\\*.*")), (Strings{".", ".."}));
-  EXPECT_EQ(Names(Search((root / "*").string())), (Strings{".", "..", "home"}));
-  for (const std::string& path :
-       {std::string("H:\\prefix"), std::string("H:\\PREFIX"), std::string("H:\\home\\alias"),
-        std::string("H:\\pre*"), (root / "prefix").string()}) {
-    DWORD error = 0;
-    EXPECT_TRUE(Search(path, &error).empty()) << path;
-    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND) << path;
-  }
-  EXPECT_EQ(GetFileAttributesA("H:\\prefix"), FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_EQ(Names(Search("H:\\prefix\\drive_c")), (Strings{"drive_c"}));
-  EXPECT_EQ(Names(Search("H:\\prefix\\*.*")),
-            (Strings{".", "..", "dosdevices", "drive_c", "system.reg"}));
-}
 
 // Only a drive's root loses "." and "..": the same folder named natively keeps them.
 TEST(DriveRoots, ListNoDotsWhereTheNativeFolderDoes) {

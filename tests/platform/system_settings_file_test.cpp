@@ -1,67 +1,17 @@
-// Settings files read whole: only regular files within the bound, and never a read that
-// blocks or runs without end, whatever stands in the file's place.
+// Settings files read whole on either build: a file of exactly the bound, and the words
+// for each refusal.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/system.h"
-#include "tests/fixtures/impostor_entries.h"
 #include "tests/fixtures/sandbox_prefix.h"
 
 namespace {
 namespace fs = std::filesystem;
-using fixtures::Special;
 using platform::SettingsFileRead;
-
-constexpr std::chrono::seconds kLimit(10);
-
-// What reading `path` gives, told as "result:errno:content", from a child process, so
-// that a read that blocks ends the child and fails the test instead of hanging it.
-std::string ReadInChild(const std::string& path) {
-  const fixtures::ChildCall call = fixtures::CallInChild(kLimit, [&] {
-    std::string content = "untouched";
-    errno = 0;
-    const SettingsFileRead result = platform::ReadSettingsFile(path.c_str(), &content);
-    const int error = errno;
-    return std::to_string(static_cast<int>(result)) + ":" +
-           (result == SettingsFileRead::Failed ? std::strerror(error) : "") + ":" +
-           (result == SettingsFileRead::Read ? content : "");
-  });
-  EXPECT_TRUE(call.ended) << path << " blocked or ended the child";
-  return call.result;
-}
-
-std::string Told(SettingsFileRead result, const std::string& error = "",
-                 const std::string& content = "") {
-  return std::to_string(static_cast<int>(result)) + ":" + error + ":" + content;
-}
-
-TEST(SettingsFile, OnlyARegularFileWithinTheBoundIsRead) {
-  const struct {
-    const char* what;
-    Special kind;
-    SettingsFileRead expected;
-  } cases[] = {
-      {"a FIFO", Special::kFifo, SettingsFileRead::SpecialFile},
-      {"a link to /dev/zero", Special::kLinkToZero, SettingsFileRead::SpecialFile},
-      {"a link to /dev/null", Special::kLinkToNull, SettingsFileRead::SpecialFile},
-      {"a socket", Special::kSocket, SettingsFileRead::SpecialFile},
-      {"a folder", Special::kFolder, SettingsFileRead::Folder},
-      {"a sparse file of 64 GiB", Special::kSparseHuge, SettingsFileRead::TooLarge},
-      {"one byte beyond the bound", Special::kOneByteTooMany, SettingsFileRead::TooLarge},
-  };
-  fixtures::TempFolder folder;
-  for (const auto& c : cases) {
-    const fs::path path = folder.Path() / "settings";
-    fixtures::PutSpecial(path, c.kind, "[kelvo]\nLocation=C:\\Host\n");
-    EXPECT_EQ(ReadInChild(path.string()), Told(c.expected)) << c.what;
-  }
-}
 
 TEST(SettingsFile, AFileOfExactlyTheBoundIsReadWhole) {
   fixtures::TempFolder folder;
@@ -69,23 +19,9 @@ TEST(SettingsFile, AFileOfExactlyTheBoundIsReadWhole) {
   const std::string content(platform::kSettingsFileLimit, 'x');
   std::ofstream(path, std::ios::binary) << content;
   std::string read;
-  EXPECT_EQ(platform::ReadSettingsFile(path.c_str(), &read), SettingsFileRead::Read);
+  EXPECT_EQ(platform::ReadSettingsFile(path.string().c_str(), &read), SettingsFileRead::Read);
   EXPECT_EQ(read.size(), content.size());
   EXPECT_EQ(read, content);
-}
-
-TEST(SettingsFile, AFileIsFoundByItsWindowsPathAndThroughALink) {
-  fixtures::SandboxPrefix sandbox;
-  sandbox.AddDrive('L');
-  const fs::path file = sandbox.WriteFile("L:\\Settings\\answers.txt", "yes\n");
-  fs::create_symlink(file, sandbox.Native("L:\\Settings\\link.txt"));
-  EXPECT_EQ(ReadInChild("L:\\settings\\ANSWERS.TXT"), Told(SettingsFileRead::Read, "", "yes\n"));
-  EXPECT_EQ(ReadInChild(file.string()), Told(SettingsFileRead::Read, "", "yes\n"));
-  EXPECT_EQ(ReadInChild("L:\\Settings\\link.txt"), Told(SettingsFileRead::Read, "", "yes\n"));
-  EXPECT_EQ(ReadInChild("L:\\Settings\\missing.txt"),
-            Told(SettingsFileRead::Failed, "No such file or directory"));
-  EXPECT_EQ(ReadInChild("Q:\\answers.txt"),
-            Told(SettingsFileRead::Failed, "No such file or directory"));
 }
 
 TEST(SettingsFile, RefusalsAreSaidInWords) {

@@ -1,11 +1,14 @@
 // What the system-service tests share: texts with NUL bytes, environment and current-folder
-// guards, and a whole directory search read into a list.
+// guards, what the system says of a native file, and a whole directory search read into a
+// list. What differs between the builds is in system_test_support_posix.cpp and
+// system_test_support_win32.cpp.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,24 +25,17 @@ std::string Bytes(const char (&text)[N]) {
   return std::string(text, N - 1);
 }
 
+// Sets one environment variable to `value`, or with nullptr clears it.
+void SetEnvironmentValue(const char* name, const char* value);
+
 // Sets (or, with nullptr, clears) one environment variable for the lifetime of the object.
 class EnvironmentVariable {
  public:
   EnvironmentVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) saved_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
+    SetEnvironmentValue(name, value);
   }
-  ~EnvironmentVariable() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
+  ~EnvironmentVariable() { SetEnvironmentValue(name_, saved_ ? saved_->c_str() : nullptr); }
   EnvironmentVariable(const EnvironmentVariable&) = delete;
   EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
 
@@ -63,14 +59,19 @@ class CurrentFolder {
   std::filesystem::path saved_;
 };
 
-inline bool RunningAsRoot() { return geteuid() == 0; }
+// Whether the test runs as the superuser, whom permission bits do not stop (never on
+// Windows).
+bool RunningAsRoot();
 
-// Device and inode of a native path, links followed.
-inline std::pair<std::uint64_t, std::uint64_t> NativeIdentity(const std::filesystem::path& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return {0, 0};
-  return {status.st_dev, status.st_ino};
-}
+// Whether `folder` can hold unnamed files (Linux's O_TMPFILE; never on Windows).
+bool HoldsUnnamedFiles(const std::filesystem::path& folder);
+
+// How many files and other objects the process has open: descriptors, or handles.
+int OpenHandles();
+
+// What the system identifies a native path's file by, links followed: device and inode, or
+// volume serial number and file index; {0, 0} when it cannot be read.
+std::pair<std::uint64_t, std::uint64_t> NativeIdentity(const std::filesystem::path& path);
 
 struct Listed {
   std::string name;
@@ -96,6 +97,17 @@ inline std::vector<Listed> Search(const std::string& pattern, platform::DWORD* e
   if (error != nullptr) *error = platform::GetLastError();
   platform::FindClose(search);
   return listed;
+}
+
+// GetProfileStringA's answer through a buffer of 256 characters, whose count it returns is
+// checked against the text it wrote.
+inline std::string Lookup(const char* section, const char* key, const char* fallback = "") {
+  char out[256];
+  std::memset(out, 'x', sizeof out);
+  const platform::DWORD copied =
+      platform::GetProfileStringA(section, key, fallback, out, sizeof out);
+  EXPECT_EQ(copied, std::strlen(out));
+  return out;
 }
 
 inline std::vector<std::string> Names(const std::vector<Listed>& listed) {

@@ -1,7 +1,6 @@
 // The answers file, read from real files, and the answers of the --silent policy.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,8 +8,7 @@
 #include <vector>
 
 #include "platform/common/answers.h"
-#include "tests/fixtures/impostor_entries.h"
-#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/platform/ui_answers_fixture.h"
 
 // How a failing expectation shows an answer; found by gtest beside the type.
 namespace platform {
@@ -37,22 +35,7 @@ bool operator==(const Answer& answer, const Expected& expected) {
   return answer.reply == expected.reply && answer.text == expected.text;
 }
 
-class UiAnswersFile : public testing::Test {
- protected:
-  std::filesystem::path Write(const std::string& content) {
-    const std::filesystem::path file = folder_.Path() / "answers.txt";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-    return file;
-  }
-
-  std::optional<std::vector<Answer>> Read(const std::filesystem::path& file) {
-    error_.clear();
-    return platform::ReadAnswersFile(file.string(), &error_);
-  }
-
-  fixtures::TempFolder folder_;
-  std::string error_;
-};
+using ui_tests::UiAnswersFile;
 
 TEST_F(UiAnswersFile, EachLineGivesOneAnswer) {
   const struct {
@@ -134,22 +117,6 @@ TEST_F(UiAnswersFile, AFileThatCannotBeReadIsAnError) {
   EXPECT_FALSE(Read(missing));
   EXPECT_EQ(error_,
             "cannot read the answers file " + missing.string() + ": No such file or directory");
-}
-
-// Each is refused at once with what it is, never read: in a child process, so that a read
-// that blocks fails the case instead of hanging the test.
-TEST_F(UiAnswersFile, AFileThatIsNoRegularFileWithinTheBoundIsRefused) {
-  for (const fixtures::Impostor& c : fixtures::SettingsFileImpostors()) {
-    const std::filesystem::path file = folder_.Path() / "answers.txt";
-    fixtures::PutSpecial(file, c.kind, "yes\nok\n");
-    const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [&] {
-      std::string error;
-      const bool read = platform::ReadAnswersFile(file.string(), &error).has_value();
-      return (read ? "read|" : "refused|") + error;
-    });
-    EXPECT_TRUE(call.ended) << c.what << ": reading the answers blocked or failed";
-    EXPECT_EQ(call.result, "refused|the answers file " + file.string() + " " + c.said) << c.what;
-  }
 }
 
 TEST(UiAnswersText, ALineThatIsNoAnswerIsNamedByItsNumber) {

@@ -12,6 +12,7 @@
 #include "platform/common/interface_backend.h"
 #include "platform/common/window.h"
 #include "platform/framework.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 #include "res/resource.h"
 #include "tests/platform/ui_test_support.h"
@@ -242,7 +243,8 @@ TEST_F(UiFramework, TheDialogLineSaysWhatWasProposedAndWhatWasAccepted) {
   TranscriptLog log;
   ProposingDialog destination;
   Probe().during[IDD_DESTINATION] = [](CDialog& dialog) {
-    platform::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_DESTINATION_PATH, "D:\\Gr\xC3\xBCn");
+    platform::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_DESTINATION_PATH,
+                              platform::Utf8ToSystemText("D:\\Gr\xC3\xBCn").c_str());
     dialog.OnCommand(platform::IDOK);
   };
   destination.DoModal();

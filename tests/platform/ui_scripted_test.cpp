@@ -11,6 +11,7 @@
 #include "platform/common/interface_backend.h"
 #include "platform/framework.h"
 #include "platform/scripted/scripted_interface.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 #include "res/resource.h"
 #include "tests/platform/ui_test_support.h"
@@ -117,9 +118,9 @@ TEST(UiScriptedDialogs, TheDestinationDialogReceivesTheTextOfOkText) {
                    "e\n"));
   DestinationLike dialog("C:\\kelvo");
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);
-  EXPECT_EQ(dialog.accepted,
-            "E:\\Gr\xC3\xBC\xC3\x9F"
-            "e");
+  // The answers file is UTF-8; the dialog hands on text in the system code page.
+  EXPECT_EQ(dialog.accepted, platform::Utf8ToSystemText("E:\\Gr\xC3\xBC\xC3\x9F"
+                                                        "e"));
 }
 
 TEST(UiScriptedDialogs, AnswersAreTakenInTurnAcrossDialogsAndBoxes) {

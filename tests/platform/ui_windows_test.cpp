@@ -11,6 +11,7 @@
 #include "platform/common/interface_backend.h"
 #include "platform/common/window.h"
 #include "platform/framework.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 #include "res/resource.h"
 #include "tests/platform/ui_test_support.h"
@@ -98,9 +99,10 @@ TEST_F(UiWindows, TextsArriveNarrowOrWideAndAreKeptInUtf8) {
   EXPECT_EQ(label->text,
             "Gr\xC3\xBC\xC3\x9F"
             "e \xE2\x9C\x93 \xF0\x9F\x98\x80");
-  platform::SetWindowTextA(label,
-                           "C:\\B\xC3\xBC"
-                           "cher");
+  // A narrow text is in the system code page, UTF-8 on Linux.
+  platform::SetWindowTextA(label, platform::Utf8ToSystemText("C:\\B\xC3\xBC"
+                                                             "cher")
+                                      .c_str());
   EXPECT_EQ(label->text,
             "C:\\B\xC3\xBC"
             "cher");
@@ -110,6 +112,9 @@ TEST_F(UiWindows, TextsArriveNarrowOrWideAndAreKeptInUtf8) {
 }
 
 TEST_F(UiWindows, GetWindowTextCutsBetweenCharactersAndAlwaysTerminates) {
+  if (platform::Utf8ToSystemText("\xC3\xA9") != "\xC3\xA9") {
+    GTEST_SKIP() << "the system code page has no character of two bytes";
+  }
   HWND edit = platform::GetDlgItem(Dialog(), IDC_DESTINATION_PATH);
   platform::SetWindowTextA(edit, "abc\xC3\xA9");
   const struct {

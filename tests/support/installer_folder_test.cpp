@@ -98,6 +98,7 @@ struct ProgramCase {
 // that a cut name happens to name. Arguments after it hold separators, so that a first
 // token that ran into them would show.
 TEST(GetInstallerFolder, IsTheFolderOfTheProgramFileWhateverItsNameHolds) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   const std::vector<ProgramCase> cases = {
       {"a blank", "E:\\my media", "tci"},
       {"a double quote at the start", "E:\\\"media", "tci"},
@@ -136,6 +137,7 @@ TEST(GetInstallerFolder, IsTheFolderOfTheProgramFileWhateverItsNameHolds) {
 // Started through a link in another folder, the program's folder is the one that holds
 // the file the link leads to, however many links lead there.
 TEST(GetInstallerFolder, FollowsLinksToTheProgramFile) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   fixtures::SandboxPrefix sandbox;
   sandbox.AddDrive('E');
   const std::filesystem::path program = sandbox.WriteFile("E:\\Setup\\tci", "");

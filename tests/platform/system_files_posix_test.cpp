@@ -1,0 +1,77 @@
+// Calls on single files where only Linux can put the entries: FIFOs, sockets, devices and
+// links, which reading refuses and writing never goes through.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/platform/system_files_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace platform;
+using fixtures::ReadWhole;
+using system_tests::FileCalls;
+
+// Reading opens regular files only, reached through links or not: a FIFO would hold the
+// reader for ever, a device could be read without end, and neither is opened at all.
+TEST_F(FileCalls, ReadingOpensRegularFilesOnly) {
+  ASSERT_EQ(mkfifo(Native("C:\\Dir\\fifo").c_str(), 0600), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Native("C:\\Dir\\socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/zero", Native("C:\\Dir\\zero"));
+  fs::create_symlink(Native("C:\\Dir\\fifo"), Native("C:\\Dir\\to-fifo"));
+  fs::create_symlink(Native("C:\\Dir\\other.txt"), Native("C:\\Dir\\to-other"));
+  for (const char* path :
+       {"C:\\Dir\\fifo", "C:\\Dir\\socket", "C:\\Dir\\zero", "C:\\Dir\\to-fifo", "/dev/null"}) {
+    for (const char* mode : {"rb", "r"}) {
+      errno = 0;
+      EXPECT_EQ(platform::fopen(path, mode), nullptr) << path << " " << mode;
+      EXPECT_EQ(errno, kNotRegularFileErrno) << path << " " << mode;
+    }
+  }
+  close(listener);
+  std::FILE* const viaLink = platform::fopen("C:\\Dir\\to-other", "rb");
+  ASSERT_NE(viaLink, nullptr);
+  char buffer[16];
+  EXPECT_EQ(platform::fread(buffer, 1, sizeof buffer, viaLink), 5u);
+  EXPECT_EQ(std::string(buffer, 5), "other");
+  platform::fclose(viaLink);
+}
+
+// Writing never goes through a link of the file's own: what it leads to stays as it was.
+TEST_F(FileCalls, WritingNeverFollowsALink) {
+  const fs::path outside = sandbox_.WriteFile("C:\\Outside\\kept.txt", "kept");
+  fs::create_symlink(outside, Native("C:\\Dir\\link"));
+  for (const char* mode : {"wb", "ab", "r+b", "w+b"}) {
+    errno = 0;
+    EXPECT_EQ(platform::fopen("C:\\Dir\\link", mode), nullptr) << mode;
+    EXPECT_EQ(errno, ELOOP) << mode;
+  }
+  EXPECT_EQ(ReadWhole(outside), "kept");
+  EXPECT_TRUE(fs::is_symlink(Native("C:\\Dir\\link")));
+}
+
+// A link to a folder opens as the folder would: not at all.
+TEST_F(FileCalls, OpeningALinkToAFolderFailsAsOnWindows) {
+  sandbox_.MakeFolder("C:\\Dir\\Sub");
+  fs::create_symlink(Native("C:\\Dir\\Sub"), Native("C:\\Dir\\to-sub"));
+  errno = 0;
+  EXPECT_EQ(platform::fopen("C:\\Dir\\to-sub", "rb"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+}
+
+}  // namespace
