@@ -25,6 +25,11 @@ constexpr int kReplacementNameAttempts = 100;
 // stream had failed before, or cannot be written out or closed.
 BOOL CloseReplacementStreamChecked(std::FILE* stream);
 
+// Copies `path`, the running executable's full path, into `out` as GetModuleFileNameA
+// does: the length copied, or for a buffer too small the cut, terminated path, `size` and
+// ERROR_INSUFFICIENT_BUFFER; 0 and that error for no buffer at all.
+DWORD CopyModuleFileName(const std::string& path, char* out, DWORD size);
+
 // Each entry keeps the contract of the system.h function of the same name.
 struct SystemBackend {
   HANDLE (*findFirstFile)(const char* pattern, WIN32_FIND_DATAA* data);

@@ -2,6 +2,8 @@
 // in a chosen state. The product never calls them, so the core never includes this header.
 #pragma once
 
+#include <string>
+
 #include "platform/win32_types.h"
 
 namespace platform {
@@ -14,5 +16,12 @@ void ForceNamedReplacementFiles(BOOL force);
 // Forgets what the backend has read about the system (the prefix, its drives, WIN.INI),
 // so that the next call reads it anew, as after building a sandbox.
 void RefreshSystemState();
+
+// Makes GetCommandLineA report `commandLine` and GetModuleFileNameA `modulePath`, as if
+// the system had started the program so, until ResetProgramStart: a test places the
+// installer where it likes, which on Windows no argument of main can do.
+void SetProgramStart(const std::string& commandLine, const std::string& modulePath);
+// Gives the command line and the executable's path back to the system.
+void ResetProgramStart();
 
 }  // namespace platform

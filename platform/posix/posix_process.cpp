@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/common/system_backend.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {
@@ -141,23 +141,7 @@ DWORD posixGetModuleFileName(void* module, char* out, DWORD size) {
     posixSetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  const std::string windows = WindowsFormOf(native);
-  // As on Windows: a buffer too small gets the cut, terminated path, the full size as the
-  // result, and ERROR_INSUFFICIENT_BUFFER, so a caller can tell it was cut.
-  const auto pathLength = static_cast<DWORD>(windows.size());
-  if (size == 0 || out == nullptr) {
-    posixSetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  if (pathLength >= size) {
-    std::memcpy(out, windows.data(), size - 1);
-    out[size - 1] = '\0';
-    posixSetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return size;
-  }
-  std::memcpy(out, windows.data(), pathLength);
-  out[pathLength] = '\0';
-  return pathLength;
+  return CopyModuleFileName(WindowsFormOf(native), out, size);
 }
 
 BOOL posixGetVersion(OSVERSIONINFOA* info) {

@@ -18,7 +18,7 @@
 #include "platform/common/transcript.h"
 #include "platform/process.h"
 #include "platform/scripted/scripted_interface.h"
-#include "platform/system.h"
+#include "tests/fixtures/program_start.h"
 
 namespace child_installation {
 namespace fs = std::filesystem;
@@ -39,6 +39,7 @@ void RunHere(const fs::path& work, const std::function<void()>& prepare, Run& ru
   platform::transcript::Close();
   platform::UseInterface(nullptr);
   SetStatusLineWindow(nullptr);
+  platform::ResetProgramStart();
   testing::internal::GetCapturedStderr();
 }
 
@@ -65,9 +66,7 @@ void StartAfresh(const fs::path& work) {
   platform::UseInterface(
       std::make_unique<platform::ScriptedInterface>(std::make_unique<platform::AnswerList>(
           std::move(answers).value_or(std::vector<platform::Answer>{}))));
-  std::string program = "E:\\setup\\tolvanConfigInstaller.exe";
-  char* argv[] = {program.data(), nullptr};
-  platform::InitialiseCommandLine(1, argv);
+  fixtures::StartProgramFrom("E:\\setup\\tolvanConfigInstaller.exe");
 }
 
 std::multiset<std::string> Run::Named() const {

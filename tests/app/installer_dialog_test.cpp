@@ -21,6 +21,7 @@
 #include "platform/common/window.h"
 #include "platform/system.h"
 #include "res/resource.h"
+#include "tests/fixtures/program_start.h"
 #include "tests/fixtures/sandbox_prefix.h"
 
 namespace {
@@ -263,10 +264,13 @@ class InstallerRun : public InstallerDialogTest {
     sandbox_.AddDrive('E', "cdrom");
     platform::RefreshSystemState();
     sandbox_.WriteFile("E:\\setup\\rp\\r.txt", "r");
-    std::string program = "E:\\setup\\tolvanConfigInstaller.exe";
-    char* argv[] = {program.data(), nullptr};
-    platform::InitialiseCommandLine(1, argv);
+    fixtures::StartProgramFrom("E:\\setup\\tolvanConfigInstaller.exe");
     InstallerDialogTest::SetUp();
+  }
+
+  void TearDown() override {
+    InstallerDialogTest::TearDown();
+    platform::ResetProgramStart();
   }
 
   fixtures::SandboxPrefix sandbox_;

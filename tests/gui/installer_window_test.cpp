@@ -38,6 +38,7 @@
 #include "platform/system.h"
 #include "res/resource.h"
 #include "support/process_end.h"
+#include "tests/fixtures/program_start.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 #include "tests/gui/user_script.h"
@@ -141,9 +142,7 @@ class InstallerWindow : public testing::Test {
     sandbox_.WriteFile("E:\\Tolvan\\cblinks\\links.txt", "cblinks list\n");
     sandbox_.WriteFile("E:\\Tolvan\\TolvanConfigurations_Standard\\standard.cfg", "standard\n");
     sandbox_.WriteFile("E:\\Tolvan\\docs\\readme.txt", "not installed\n");
-    std::string program = kInstallerPath;
-    char* argv[] = {program.data(), nullptr};
-    platform::InitialiseCommandLine(1, argv);
+    fixtures::StartProgramFrom(kInstallerPath);
     Forget();
     OpenTranscript("window.jsonl");
     platform::UseInterface(std::make_unique<platform::QtInterface>());
@@ -155,6 +154,7 @@ class InstallerWindow : public testing::Test {
     platform::UseInterface(nullptr);
     platform::transcript::Close();
     Forget();
+    platform::ResetProgramStart();
   }
 
   // What a run leaves behind in the process, forgotten before the next one.

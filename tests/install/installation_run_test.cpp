@@ -28,6 +28,7 @@
 #include "platform/scripted/scripted_interface.h"
 #include "platform/system.h"
 #include "res/resource.h"
+#include "tests/fixtures/program_start.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 
@@ -111,13 +112,11 @@ class InstallationRun : public testing::Test {
     ForgetDestination();
     SetStatusLineWindow(nullptr);
     ForgetCopyFailures();
+    platform::ResetProgramStart();
   }
 
   // The installer as started from `programPath`, a Windows path on the sandbox's drives.
-  static void StartFrom(std::string programPath) {
-    char* argv[] = {programPath.data(), nullptr};
-    platform::InitialiseCommandLine(1, argv);
-  }
+  static void StartFrom(const std::string& programPath) { fixtures::StartProgramFrom(programPath); }
 
   // The scripted interface answering from an answers file of these lines.
   void Answer(const std::string& lines) {

@@ -72,6 +72,9 @@ TEST(CommandLine, NamesTheProgramByTheDriveThatHoldsItsFolder) {
       {(outside / "tci").string(), "Z:" + WithBackslashes(fs::canonical(outside) / "tci")},
       // A bare name names no folder; the folder of the executable is asked for instead.
       {"tci", "tci"},
+      // What no first token can give back whole gives way to a bare name as well.
+      {"\"D:\\My Files\\install.exe", "tolvanConfigInstaller"},
+      {"", "tolvanConfigInstaller"},
   };
   for (const Case& c : cases) {
     std::string program = c.program;

@@ -1,4 +1,5 @@
-// GetInstallerFolder over a table of command lines, as the platform passes them.
+// GetInstallerFolder over a table of command lines, as the system gives them, and on Linux
+// over the command lines the platform makes of the program's own path.
 #include "support/installer_folder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/testing.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 
@@ -35,54 +37,54 @@ std::string RunningExecutableFolder() {
 
 struct FolderCase {
   const char* name;
-  std::vector<std::string> arguments;
-  std::string folder;  // empty: the folder of the running executable
+  std::string commandLine;
+  std::string folder;  // empty: the folder of the executable's path
 };
+
+// The executable's path the system gives when the command line names no folder, in a
+// folder that no command line of the table names.
+constexpr char kModulePath[] = "F:\\from the system\\tolvanConfigInstaller.exe";
+constexpr char kModuleFolder[] = "F:\\from the system";
 
 TEST(GetInstallerFolder, CutsTheProgramsOwnPathAtItsLastSeparator) {
   const std::string longFolder = "C:\\" + std::string(300, 'a');
   // 258 characters, so that the cut working copy still ends the token with its blank.
   const std::string fittingFolder = "C:\\" + std::string(258 - 3 - 12, 'f');
   const std::vector<FolderCase> cases = {
-      {"a path", {"C:\\Setup\\install.exe"}, "C:\\Setup"},
-      {"a quoted path with spaces", {"D:\\My Files\\install.exe", "--silent"}, "D:\\My Files"},
-      {"the root of a drive", {"C:\\install.exe"}, "C:\\"},
-      {"a drive-relative name", {"E:install.exe"}, "E:\\"},
-      {"a forward slash", {"C:/Setup/install.exe"}, "C:/Setup"},
-      {"a native path", {"/media/x/tolvanConfigInstaller"}, "/media/x"},
-      {"a native path with a blank", {"/media/my disk/tolvanConfigInstaller"}, "/media/my disk"},
+      {"a path", "C:\\Setup\\install.exe", "C:\\Setup"},
+      {"a quoted path", "\"C:\\Setup\\install.exe\"", "C:\\Setup"},
+      {"a quoted path with spaces", "\"D:\\My Files\\install.exe\" --silent", "D:\\My Files"},
+      {"the root of a drive", "C:\\install.exe", "C:\\"},
+      {"a drive-relative name", "E:install.exe", "E:\\"},
+      {"a forward slash", "C:/Setup/install.exe", "C:/Setup"},
+      {"a native path", "/media/x/tolvanConfigInstaller", "/media/x"},
+      {"a native path with a blank", "\"/media/my disk/tolvanConfigInstaller\"", "/media/my disk"},
       {"arguments do not change the folder",
-       {"C:\\Setup\\install.exe", "--dir", "D:\\Other Place\\x", "--log", "E:\\l.jsonl"},
-       "C:\\Setup"},
-      {"an unquoted path with a space is cut at the space", {"C:\\a", "b\\c.exe"}, "C:\\"},
-      {"a name beginning with a double quote cannot be given whole",
-       {"\"D:\\My Files\\install.exe"},
-       ""},
-      {"a bare name", {"install.exe"}, ""},
-      {"a bare native name", {"tolvanConfigInstaller"}, ""},
-      {"a separator only as the first character", {"\\install.exe"}, ""},
-      {"an empty first token", {""}, ""},
+       "C:\\Setup\\install.exe --dir \"D:\\Other Place\\x\" --log E:\\l.jsonl", "C:\\Setup"},
+      {"an unquoted path with a space is cut at the space", "C:\\a b\\c.exe", "C:\\"},
+      {"a bare name", "install.exe", ""},
+      {"a bare quoted name", "\"install.exe\" --silent", ""},
+      {"a bare native name", "tolvanConfigInstaller", ""},
+      {"a separator only as the first character", "\\install.exe", ""},
+      {"an empty line", "", ""},
+      {"an empty quoted first token", "\"\"", ""},
       {"a first token longer than the working copy is never cut into a folder",
-       {longFolder + "\\install.exe"},
-       ""},
+       longFolder + "\\install.exe", ""},
       {"a quoted first token longer than the working copy",
-       {longFolder + " x\\install.exe", "--silent"},
-       ""},
+       "\"" + longFolder + " x\\install.exe\" --silent", ""},
       {"a long line whose first token fits",
-       {"C:\\Setup\\install.exe", "--dir", std::string(400, 'd')},
-       "C:\\Setup"},
-      {"a first token that just fits a cut working copy",
-       {fittingFolder + "\\install.exe", "--silent"},
+       "C:\\Setup\\install.exe --dir " + std::string(400, 'd'), "C:\\Setup"},
+      {"a first token that just fits a cut working copy", fittingFolder + "\\install.exe --silent",
        fittingFolder},
   };
-  const std::string executableFolder = RunningExecutableFolder();
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SetCommandLine(c.arguments);
+    platform::SetProgramStart(c.commandLine, kModulePath);
     Path out = "unchanged";
     EXPECT_EQ(GetInstallerFolder(out), 1);
-    EXPECT_EQ(std::string(out), c.folder.empty() ? executableFolder : c.folder);
+    EXPECT_EQ(std::string(out), c.folder.empty() ? kModuleFolder : c.folder);
   }
+  platform::ResetProgramStart();
 }
 
 struct ProgramCase {
