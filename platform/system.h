@@ -125,6 +125,8 @@ int _mkdir(const char* path);
 std::FILE* fopen(const char* path, const char* mode);
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
+// A stream that failed before, in a read or a write, is closed all the same and reports
+// EOF with errno EIO on either build, as Windows' run-time library fails such a close.
 int fclose(std::FILE* stream);
 
 // The files the program takes settings from (WIN.INI, the prefix's system.reg, an answers

@@ -210,7 +210,7 @@ int fclose(std::FILE* stream) {
     errno = error;
     return EOF;
   }
-  return std::fclose(stream);
+  return CloseStreamChecked(stream) ? 0 : EOF;
 }
 
 SettingsFileRead ReadSettingsFile(const char* path, std::string* content) {
@@ -260,7 +260,7 @@ std::string ReplacementCandidateName() {
 
 // Windows' run-time library fails the close of a stream that had failed, without a word in
 // errno, so the earlier failure is told first.
-BOOL CloseReplacementStreamChecked(std::FILE* stream) {
+BOOL CloseStreamChecked(std::FILE* stream) {
   const bool failedBefore = std::ferror(stream) != 0;
   const bool closed = std::fclose(stream) == 0;
   if (failedBefore) {

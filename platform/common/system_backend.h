@@ -21,9 +21,10 @@ std::string ReplacementCandidateName();
 // How many such names a backend tries before it takes the folder to hold no free one.
 constexpr int kReplacementNameAttempts = 100;
 
-// Closes a replacement's stream, writing out what it holds: FALSE with errno set when the
-// stream had failed before, or cannot be written out or closed.
-BOOL CloseReplacementStreamChecked(std::FILE* stream);
+// Closes a stream, writing out what it holds: FALSE with errno set when the stream had
+// failed before, or cannot be written out or closed. fclose and the replacements' streams
+// close through it.
+BOOL CloseStreamChecked(std::FILE* stream);
 
 // Copies `path`, the running executable's full path, into `out` as GetModuleFileNameA
 // does: the length copied, or for a buffer too small the cut, terminated path, `size` and

@@ -32,6 +32,9 @@ std::string_view Unquoted(std::string_view value) {
   return value;
 }
 
+// A NUL ends a name or a value, as the system's own strings end there.
+std::string_view BeforeNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
 bool StartsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
@@ -86,7 +89,7 @@ const std::string* FindValue(std::string_view section, std::string_view key) {
 }  // namespace
 
 // A null section or key (Windows' listing requests) gets the fallback, as does a key that
-// is not there. The fallback loses its trailing blanks, as on Windows.
+// is not there. The fallback loses its trailing spaces (not tabs), as on Windows.
 DWORD posixGetProfileString(const char* section, const char* key, const char* fallback, char* out,
                             DWORD size) {
   if (out == nullptr || size == 0) return 0;
@@ -95,7 +98,7 @@ DWORD posixGetProfileString(const char* section, const char* key, const char* fa
   std::string_view value = found != nullptr ? std::string_view(*found) : std::string_view();
   if (found == nullptr && fallback != nullptr) {
     value = fallback;
-    value = value.substr(0, value.find_last_not_of(" \t") + 1);
+    value = value.substr(0, value.find_last_not_of(' ') + 1);
   }
   const std::size_t copied = value.size() < size - 1 ? value.size() : size - 1;
   if (copied != 0) std::memcpy(out, value.data(), copied);
@@ -110,8 +113,8 @@ UINT posixGetWindowsDirectory(char* out, UINT size) {
   return length;
 }
 
-// Lines end at CR, LF or both. Only the first section of a name counts and, in it, the
-// first entry of a key, as Wine reads the file.
+// Lines end at CR, LF or both; a NUL ends the name or value it stands in. Only the first
+// section of a name counts and, in it, the first entry of a key, as Wine reads the file.
 std::vector<ProfileEntry> posixParseProfile(std::string_view bytes) {
   const std::string text = ProfileText(bytes);
   std::vector<ProfileEntry> entries;
@@ -125,21 +128,21 @@ std::vector<ProfileEntry> posixParseProfile(std::string_view bytes) {
     if (end == std::string::npos) end = text.size();
     const std::string_view line = Trimmed(std::string_view(text).substr(start, end - start));
     start = end + 1;
-    if (line.empty() || line.front() == ';' || line.find('\0') != std::string_view::npos) continue;
+    if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       if (close == std::string_view::npos) continue;
-      section = std::string(Trimmed(line.substr(1, close - 1)));
+      section = std::string(Trimmed(BeforeNul(line.substr(1, close - 1))));
       sectionCounts = sectionsSeen.insert(Folded(*section)).second;
       continue;
     }
     const std::size_t equals = line.find('=');
     if (!section || !sectionCounts || equals == std::string_view::npos) continue;
-    const std::string_view key = Trimmed(line.substr(0, equals));
+    const std::string_view key = Trimmed(BeforeNul(line.substr(0, equals)));
     // Joined by a NUL, which no name holds.
     if (key.empty() || !keysSeen.insert(Folded(*section) + '\0' + Folded(key)).second) continue;
-    entries.push_back(
-        {*section, std::string(key), std::string(Unquoted(Trimmed(line.substr(equals + 1))))});
+    entries.push_back({*section, std::string(key),
+                       std::string(Unquoted(Trimmed(BeforeNul(line.substr(equals + 1)))))});
   }
   return entries;
 }

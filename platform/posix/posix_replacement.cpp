@@ -175,7 +175,7 @@ std::FILE* posixReplacementStream(ReplacementFile* replacement) { return replace
 BOOL posixCloseReplacementStream(ReplacementFile* replacement) {
   std::FILE* const stream = replacement->stream;
   replacement->stream = nullptr;
-  return CloseReplacementStreamChecked(stream);
+  return CloseStreamChecked(stream);
 }
 
 BOOL posixReplaceTarget(ReplacementFile* replacement) {

@@ -91,7 +91,13 @@ bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view patte
   if (stream == nullptr) {
     const int error = errno;
     if (opened >= 0) close(opened);
-    posixSetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(error));
+    struct stat target {};
+    // Wine finds no valid name in a folder that is a file.
+    if (error == ENOTDIR && stat(folder.path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) {
+      posixSetLastError(ERROR_INVALID_NAME);
+    } else {
+      posixSetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(error));
+    }
     return false;
   }
   std::unique_ptr<DIR, int (*)(DIR*)> listing(stream, closedir);
@@ -156,6 +162,11 @@ void Deliver(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
 }
 
 bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
+  // An empty path has no full form, and so no folder.
+  if (pattern != nullptr && *pattern == '\0') {
+    posixSetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
   WindowsPath path;
   const DWORD error = posixParsePath(pattern, path);
   if (error != ERROR_SUCCESS) {

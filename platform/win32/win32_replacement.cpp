@@ -124,7 +124,7 @@ std::FILE* win32ReplacementStream(ReplacementFile* replacement) { return replace
 BOOL win32CloseReplacementStream(ReplacementFile* replacement) {
   std::FILE* const stream = replacement->stream;
   replacement->stream = nullptr;
-  return CloseReplacementStreamChecked(stream);
+  return CloseStreamChecked(stream);
 }
 
 // A read-only target fails as MoveFileExA makes it fail on Windows; the attribute is checked

@@ -51,6 +51,11 @@ class Preprocessor {
   std::set<std::string> replacing_;
 };
 
+// What tells a file that has said #pragma once, whichever way it was reached.
+std::string OnceKey(const std::string& file) {
+  return std::filesystem::path(file).lexically_normal().string();
+}
+
 std::string Trimmed(const std::string& text) {
   std::size_t begin = 0;
   std::size_t end = text.size();
@@ -218,7 +223,7 @@ void Preprocessor::Directive(const std::string& text, const Place& place, int li
   } else if (name == "define") {
     Define(argument, place, line);
   } else if (name == "pragma" && Trimmed(argument) == "once") {
-    onceFiles_.insert(place.file);
+    onceFiles_.insert(OnceKey(place.file));
   } else if (name == "pragma") {
     throw ScriptError(place.file, line, "unsupported #pragma '" + Trimmed(argument) + "'");
   } else {
@@ -239,9 +244,9 @@ void Preprocessor::Include(const std::string& argument, const Place& place, int 
   }
   if (close == '>') return;
   const std::string name = argument.substr(1, end - 1);
-  const std::filesystem::path path =
-      (std::filesystem::path(place.folder) / name).lexically_normal();
-  if (onceFiles_.count(path.string()) != 0) return;
+  // Opened as joined: the normal form drops the root of a "\\?\" path on Windows.
+  const std::filesystem::path path = std::filesystem::path(place.folder) / name;
+  if (onceFiles_.count(OnceKey(path.string())) != 0) return;
   if (place.depth >= kMaxIncludeDepth) {
     throw ScriptError(place.file, line, "includes nested too deeply");
   }

@@ -21,6 +21,7 @@
 #include "platform/common/interface_backend.h"
 #include "platform/common/transcript.h"
 #include "platform/scripted/scripted_interface.h"
+#include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 
@@ -297,35 +298,41 @@ std::string BaseText(std::size_t length, char fill = 'y') {
   return base + std::string(length - base.size(), fill);
 }
 
-// U+00E9 in the UTF-8 of the sandbox's system code page: two characters of a Path.
-const std::string kTwoByteLetter = "\xC3\xA9";
+// U+00E9 in the system code page, which the texts below are counted in: two characters of
+// a Path in the UTF-8 of the Linux build, one in the Windows code page of Wine's sandbox.
+std::string Letter() { return platform::Utf8ToSystemText("\xC3\xA9"); }
 
+// The system text `text` as typed into the answers file, which is UTF-8.
+std::string Typed(const std::string& text) { return "ok " + platform::SystemTextToUtf8(text); }
+
+// Wine creates these folders, as the Linux build does; Windows' own CreateDirectoryA takes
+// no more than 248 characters (MAX_PATH - 12).
 TEST_F(DestinationChoice, TheLongestTextsThatFitAreTakenWhole) {
-  for (const std::string& typed : {BaseText(259), BaseText(257) + kTwoByteLetter}) {
-    SCOPED_TRACE(typed.size());
+  for (const std::string& text : {BaseText(259), BaseText(259 - Letter().size()) + Letter()}) {
+    SCOPED_TRACE(text.size());
     ForgetDestination();
     fixtures::SandboxPrefix sandbox;
     sandbox.MakeFolder("C:\\base");
-    Answer({"ok " + typed});
+    Answer({Typed(text)});
 
-    EXPECT_EQ(std::string(DetermineDestination()), typed);
-    EXPECT_TRUE(fs::is_directory(sandbox.Native(typed)));
+    EXPECT_EQ(std::string(DetermineDestination()), text);
+    EXPECT_TRUE(fs::is_directory(sandbox.Native(text)));
   }
 }
 
 TEST_F(DestinationChoice, ALongerTextIsRefusedNeverCut) {
-  // The last but one is cut inside its last letter by a read of 260 characters, which
-  // leaves 259 that would fit.
-  for (std::string typed : {BaseText(260), BaseText(261), BaseText(258) + kTwoByteLetter,
-                            BaseText(259) + kTwoByteLetter, BaseText(5000)}) {
-    SCOPED_TRACE(typed.size());
+  // On Linux the last but one is cut inside its last letter by a read of 260 characters,
+  // which leaves 259 that would fit.
+  for (std::string text : {BaseText(260), BaseText(261), BaseText(260 - Letter().size()) + Letter(),
+                           BaseText(261 - Letter().size()) + Letter(), BaseText(5000)}) {
+    SCOPED_TRACE(text.size());
     ForgetDestination();
     fixtures::SandboxPrefix sandbox;
     sandbox.MakeFolder("C:\\base");
-    typed[9] = ' ';
-    std::string shown = typed;
+    text[9] = ' ';
+    std::string shown = text;
     shown[9] = '_';
-    Answer({"ok " + typed, "ok"});
+    Answer({Typed(text), "ok"});
 
     EXPECT_STREQ(DetermineDestination(), "C:\\kelvo");
     EXPECT_TRUE(fs::is_empty(sandbox.Native("C:\\base")));
@@ -335,7 +342,7 @@ TEST_F(DestinationChoice, ALongerTextIsRefusedNeverCut) {
     EXPECT_EQ(dialogs.back().at("proposed"), "C:\\kelvo");
     const std::vector<Message> messages = Messages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), (Message{shown, "48"}));
+    EXPECT_EQ(messages.back(), (Message{platform::SystemTextToUtf8(shown), "48"}));
   }
 }
 

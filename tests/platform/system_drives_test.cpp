@@ -52,21 +52,35 @@ TEST(Drives, RootsAreTakenInEveryForm) {
     UINT type;
   };
   const Case cases[] = {
-      {"D:\\", DRIVE_CDROM},
-      {"d:\\", DRIVE_CDROM},
-      {"D:/", DRIVE_CDROM},
-      {"D:", DRIVE_CDROM},
-      {"D:\\folder", DRIVE_NO_ROOT_DIR},
-      {"D:\\\\", DRIVE_NO_ROOT_DIR},
-      {"Z:\\", DRIVE_NO_ROOT_DIR},
-      {"", DRIVE_NO_ROOT_DIR},
+      {"D:\\", DRIVE_CDROM},       {"d:\\", DRIVE_CDROM},       {"D:/", DRIVE_CDROM},
+      {"D:", DRIVE_CDROM},         {"Q:\\", DRIVE_NO_ROOT_DIR}, {"", DRIVE_NO_ROOT_DIR},
       {"1:\\", DRIVE_NO_ROOT_DIR},
-      {"D", DRIVE_NO_ROOT_DIR},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetDriveTypeA(c.root), c.type) << '"' << c.root << '"';
   }
-  EXPECT_EQ(GetDriveTypeA(nullptr), DRIVE_NO_ROOT_DIR);
+}
+
+// What names no root, which the installer never passes: the Linux build finds no root
+// there, where Wine answers for the drive a path lies on, the drive of a bare letter, and
+// the current drive for none. Wine's usual Z: keeps its type there too: the sandbox cannot
+// take it away while the test program lies on it.
+TEST(Drives, WhatNamesNoRootIsTheSystemsOwnQuestion) {
+  fixtures::SandboxPrefix sandbox;
+  sandbox.AddDrive('D', "cdrom");
+  struct Case {
+    const char* root;
+    UINT type;
+  };
+  const UINT current = fixtures::OnThisBuild(DRIVE_NO_ROOT_DIR, DRIVE_FIXED);
+  const UINT belowD = fixtures::OnThisBuild(DRIVE_NO_ROOT_DIR, DRIVE_CDROM);
+  const Case cases[] = {
+      {"D:\\folder", belowD}, {"D:\\\\", belowD}, {"D", belowD},
+      {"Z:\\", current},      {nullptr, current},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetDriveTypeA(c.root), c.type) << '"' << (c.root != nullptr ? c.root : "null") << '"';
+  }
 }
 
 }  // namespace

@@ -54,7 +54,11 @@ TEST_F(FaultSeam, APersistentFaultFailsEveryCallFromTheNthOn) {
   faults::Reset();
   EXPECT_EQ(faults::Injected(), 0);
   EXPECT_TRUE(WriteOnce(out));
-  EXPECT_EQ(platform::fclose(out), 0);
+  // The bytes of the failed writes are lost: the close says so.
+  errno = 0;
+  EXPECT_EQ(platform::fclose(out), EOF);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(fixtures::ReadWhole(sandbox_.Native("C:\\out.bin")), "xxx");
 }
 
 TEST_F(FaultSeam, CountsAreKeptPerOperation) {

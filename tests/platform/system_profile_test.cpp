@@ -69,7 +69,9 @@ TEST(Profile, ReadsValuesWithWindowsRules) {
       {"a line before any section", "Location=C:\\No\n[kelvo]\n", "default"},
       {"a key without '='", "[kelvo]\nLocation\n", "default"},
       {"a section header without ']'", "[kelvo\nLocation=C:\\No\n", "default"},
-      {"a line holding a NUL", Bytes("[kelvo]\nLocation=C:\\N\0o\n"), "default"},
+      {"a NUL ends the value", Bytes("[kelvo]\nLocation=C:\\N\0o\n"), "C:\\N"},
+      {"a NUL ends the key", Bytes("[kelvo]\nLocation\0x=C:\\Host\n"), "C:\\Host"},
+      {"a NUL ends the section's name", Bytes("[kelvo\0x]\nLocation=C:\\Host\n"), "C:\\Host"},
       {"binary",
        Bytes("\x7f"
              "ELF\x02\x01\x01\0\0\0[kelvo\xff\xfe\n\0=\0"),
@@ -96,8 +98,18 @@ TEST(Profile, SectionAndKeyArgumentsMatchInAnyCaseAndTrimmed) {
 TEST(Profile, TheFallbackIsUsedWhenThereIsNoValue) {
   fixtures::SandboxPrefix sandbox;
   EXPECT_EQ(Lookup("kelvo", "Location", "none"), "none");  // no win.ini at all
-  EXPECT_EQ(Lookup("kelvo", "Location", "none \t "), "none");
+  EXPECT_EQ(Lookup("kelvo", "Location", "none  "), "none");
+  // Only spaces go: a tab before them stays.
+  EXPECT_EQ(Lookup("kelvo", "Location", "none \t "), "none \t");
   EXPECT_EQ(Lookup("kelvo", "Location", nullptr), "");
+}
+
+TEST(Profile, ANullSectionOrKeyGetsTheFallback) {
+  if (fixtures::ServicesAreWindowsOwn()) {
+    GTEST_SKIP() << "Windows lists the section names for a null section, and the section's "
+                    "keys for a null key; the installer always names both";
+  }
+  fixtures::SandboxPrefix sandbox;
   sandbox.Register("C:\\Host");
   EXPECT_EQ(Lookup(nullptr, "Location", "none"), "none");
   EXPECT_EQ(Lookup("kelvo", nullptr, "none"), "none");

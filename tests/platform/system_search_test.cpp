@@ -107,10 +107,14 @@ TEST_F(DirectorySearch, FindsNothingWhereWindowsFindsNothing) {
       {"C:\\Top\\missing", ERROR_FILE_NOT_FOUND},
       {"C:\\Missing\\*.*", ERROR_PATH_NOT_FOUND},
       {"C:\\Missing\\file", ERROR_PATH_NOT_FOUND},
-      {"C:\\Top\\alpha.txt\\*.*", ERROR_PATH_NOT_FOUND},
+      // A folder to list that is a file has no valid name in it, as Wine says; one on the
+      // way to it is a path not found.
+      {"C:\\Top\\alpha.txt\\*.*", ERROR_INVALID_NAME},
+      {"C:\\Top\\alpha.txt\\*", ERROR_INVALID_NAME},
+      {"C:\\Top\\alpha.txt\\x\\*.*", ERROR_PATH_NOT_FOUND},
       {"C:\\T*\\*.*", ERROR_INVALID_NAME},
       {"Q:\\*.*", ERROR_PATH_NOT_FOUND},
-      {"", ERROR_FILE_NOT_FOUND},
+      {"", ERROR_PATH_NOT_FOUND},
   };
   for (const Case& c : cases) {
     DWORD error = 0;
