@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/system_backend.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {
@@ -49,7 +50,7 @@ bool NameableAsWindowsPath(const std::string& path) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     const std::string_view component(path.data() + start, end - start);
-    if (posixUnnameableReason(component)) return false;
+    if (UnnameableReason(component)) return false;
     if (end == path.size() && component.find(':') != std::string_view::npos) return false;
     start = end + 1;
   }
