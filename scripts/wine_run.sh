@@ -4,11 +4,15 @@
 #   scripts/wine_run.sh build/windows-debug/app/tolvanConfigInstaller.exe --help
 # The prefix is a copy of a template made once with wineboot, so a run starts in well under
 # a second. With TCI_WINE_PREFIX set, that prefix is used as it is and kept.
+#   scripts/wine_run.sh --new-prefix FOLDER
+# only makes FOLDER (new, or empty) such a copy, for a caller that lays out its own drives
+# in it and runs Wine there itself.
 set -euo pipefail
 
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No prompt to install Wine's Mono or Gecko: nothing here needs them.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No prompt to install Wine's Mono or Gecko, which nothing here needs, and no menus written
+# into the home folder.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 
 if [ -n "${TCI_WINE_PREFIX:-}" ]; then
   WINEPREFIX="$TCI_WINE_PREFIX" exec wine "$@"
@@ -16,17 +20,53 @@ fi
 
 scratch="${TMPDIR:-/tmp}"
 template="${TCI_WINE_TEMPLATE:-$scratch/tci-wine-template-$(id -u)}"
-if [ ! -e "$template/.made" ]; then
-  exec 9>"$template.lock"
-  flock 9
+
+# Makes the template once; runs that start together wait for the first to make it.
+make_template() {
   if [ ! -e "$template/.made" ]; then
-    rm -rf "$template"
-    mkdir -p "$template"
-    WINEPREFIX="$template" wineboot --init >/dev/null 2>&1
-    WINEPREFIX="$template" wineserver --wait
-    touch "$template/.made"
+    exec 9>"$template.lock"
+    flock 9
+    if [ ! -e "$template/.made" ]; then
+      rm -rf "$template"
+      mkdir -p "$template"
+      WINEPREFIX="$template" wineboot --init >/dev/null 2>&1
+      WINEPREFIX="$template" wineserver --wait
+      touch "$template/.made"
+    fi
+    exec 9>&-
   fi
-  exec 9>&-
+}
+
+# Makes the folder $1 a prefix copied from the template.
+copy_template() {
+  local prefix=$1 file link
+  # Every file is shared with the template as a hard link (half a gigabyte of the system's
+  # own files, which no run changes), but those a run writes in place: the registry and the
+  # settings files of C:\windows are copied.
+  cp -al "$template/." "$prefix/"
+  rm -f "$prefix/.made"
+  for file in "$template"/*.reg "$template"/drive_c/windows/*.ini; do
+    cp --preserve=all --remove-destination "$file" "$prefix/${file#"$template"/}"
+  done
+  # Wine links the user's folders (Desktop, Documents, Templates ...) to the home folder of
+  # whoever made the template: in a copy they are empty folders of its own, so that nothing
+  # in C: leads out of the prefix.
+  while IFS= read -r -d '' link; do
+    rm "$link"
+    mkdir "$link"
+  done < <(find "$prefix/drive_c" -type l -lname '/*' -print0)
+}
+
+make_template
+
+if [ "${1:-}" = "--new-prefix" ]; then
+  if [ $# -ne 2 ]; then
+    echo "usage: $0 --new-prefix FOLDER" >&2
+    exit 1
+  fi
+  mkdir -p "$2"
+  copy_template "$2"
+  exit 0
 fi
 
 prefix=$(mktemp -d "$scratch/tci-wine.XXXXXX")
@@ -36,14 +76,7 @@ cleanup() {
   (WINEPREFIX="$prefix" wineserver --kill || true; rm -rf "$prefix") </dev/null >/dev/null 2>&1 &
 }
 trap cleanup EXIT
-# Every file is shared with the template as a hard link (half a gigabyte of the system's own
-# files, which no run changes), but those a run writes in place: the registry and the
-# settings files of C:\windows are copied.
-cp -al "$template/." "$prefix/"
-rm -f "$prefix/.made"
-for file in "$template"/*.reg "$template"/drive_c/windows/*.ini; do
-  cp --preserve=all --remove-destination "$file" "$prefix/${file#"$template"/}"
-done
+copy_template "$prefix"
 
 status=0
 WINEPREFIX="$prefix" wine "$@" || status=$?

@@ -160,6 +160,9 @@ TEST_F(CopyTest, LinksAreCopiedAsFilesOrReportedNeverFollowedAsFolders) {
 }
 
 TEST_F(CopyTest, NamesBeyondAsciiKeepTheirBytes) {
+  if (box.UnderLauncher()) {
+    GTEST_SKIP() << "the narrow Windows API names 日本 in no ANSI code page: Wine gives it as ??";
+  }
   box.WriteMedia("rp/Größe.txt", "größer\n");
   box.WriteMedia("rp/日本/データ.bin", Pattern(3000, 3));
   box.WriteMedia("TolvanConfigurationsÄÖ/ü.cfg", "matches: only ASCII letters are folded\n");
@@ -180,7 +183,6 @@ TEST_F(CopyTest, NamesBeyondAsciiKeepTheirBytes) {
 
 // On Linux a file name may hold a backslash, which a Windows path would read as a separator.
 TEST_F(CopyTest, NameWithABackslashIsPassedOverAndReported) {
-  if (box.UnderLauncher()) GTEST_SKIP() << "Wine shows such a name under another one";
   box.WriteMedia("rp/back\\slash.txt", "a name, not a path\n");
 
   const Outcome out = Install();
@@ -354,7 +356,6 @@ TEST_F(CopyTest, SpecialFilesInThePayloadAreReportedNeverRead) {
 // Names a Windows path cannot hold or cannot tell apart are reported, never created empty
 // nor copied over one another.
 TEST_F(CopyTest, NamesWindowsCannotTellApartAreReported) {
-  if (box.UnderLauncher()) GTEST_SKIP() << "Wine shows such names under other ones";
   box.WriteMedia("rp/star*/inside.txt", "behind a wildcard\n");
   box.WriteMedia("rp/what?.txt", "behind a wildcard\n");
   box.WriteMedia("rp/README.TXT", "the same name as readme.txt to Windows\n");
@@ -389,6 +390,9 @@ TEST_F(CopyTest, UsersFilesNamedLikeReplacementFilesSurvive) {
 // Copies keep their source's permission bits, never wider: private files stay private and
 // scripts keep their execute bits, but no set-id bit is carried.
 TEST_F(CopyTest, PermissionBitsOfTheSourceAreKept) {
+  if (box.UnderLauncher()) {
+    GTEST_SKIP() << "a Windows program's copies have no POSIX permission bits of their source";
+  }
   struct Case {
     const char* name;
     fs::perms source;

@@ -85,7 +85,6 @@ const char* const kCrashPoints[] = {
 // or new and whole and nothing beside them; the next run then installs everything.
 TEST(InterruptedCopy, KilledAtAnyPointLeavesOldOrNewFilesAndTheNextRunCompletes) {
   Sandbox box;
-  if (box.UnderLauncher()) GTEST_SKIP() << "crash points are set through the POSIX backend";
   box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().Register("E:\\Host");
   const fs::path destination = box.Native("E:\\Host");

@@ -24,6 +24,10 @@ class MissingPrefix : public ::testing::TestWithParam<PrefixCase> {};
 
 TEST_P(MissingPrefix, IsNamedAtOnceWithTheFatalStatus) {
   Sandbox box;
+  if (box.UnderLauncher()) {
+    GTEST_SKIP() << "the Windows program runs inside the prefix Wine makes for it, which it "
+                    "never names";
+  }
   box.Prefix().MakeInstallation("E:\\Host");
   box.Prefix().Register("E:\\Host");
   const fs::path root = fs::canonical(box.Prefix().Root());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +31,10 @@ constexpr std::chrono::seconds kTimeLimit(120);
 constexpr std::chrono::milliseconds kPollInterval(2);
 // Larger files are compared by their stamps only, so that snapshots stay quick.
 constexpr std::uintmax_t kHashedFileLimit = 16u << 20;
+
+// The Windows program cannot end by a signal: at a crash point (TCI_KILL_AT) it ends
+// itself at once with this exit code, the status a shell gives a process SIGKILL ended.
+constexpr int kWindowsKilled = 128 + SIGKILL;
 
 // On the network drive L:, which the search for installations passes over.
 constexpr char kAnswersFile[] = "L:\\answers.txt";
@@ -93,6 +98,15 @@ void WriteWhole(const fs::path& file, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+// `text` with each CR LF, which ends a line of a Windows program's output, as a line feed.
+std::string WithLineFeeds(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lines += text[i];
+  }
+  return lines;
+}
+
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream in(text);
@@ -112,6 +126,69 @@ std::string FindOnPath(const std::string& name) {
     if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
   }
   throw std::runtime_error("launcher not found on PATH: " + name);
+}
+
+// This process's environment without the variables named in `replaced`, then `added`
+// ("NAME=value").
+std::vector<std::string> Environment(const std::set<std::string>& replaced,
+                                     const std::vector<std::string>& added) {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string text = *variable;
+    if (replaced.count(text.substr(0, text.find('='))) == 0) environment.push_back(text);
+  }
+  environment.insert(environment.end(), added.begin(), added.end());
+  return environment;
+}
+
+// Runs a helper `command` (its file looked up on PATH) to its end in `folder`, or this
+// process's current folder when empty, with this process's standard files; returns its
+// wait status, or -1 when it could not start.
+int RunTool(const std::vector<std::string>& command, const std::vector<std::string>& environment,
+            const fs::path& folder = {}) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& variable : environment) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
+// The words of TCI_INSTALLER: the launcher's, then the program's path, which must exist.
+std::vector<std::string> ConfiguredInstaller() {
+  const char* configured = std::getenv("TCI_INSTALLER");
+  std::vector<std::string> words = SplitWords(configured ? configured : "");
+  if (words.empty()) {
+    throw std::runtime_error(
+        "TCI_INSTALLER is not set: it names the installer to run, after its launcher if any");
+  }
+  if (!fs::exists(words.back())) throw std::runtime_error("no program at " + words.back());
+  return words;
+}
+
+// What the sandbox's prefix holds before its drives are added: nothing for the Linux
+// program, which only reads it; for the Windows program a real Wine prefix, which the Wine
+// runner script copies from the template it makes once.
+std::function<void(const fs::path&)> PrefixLayout(bool underWine) {
+  if (!underWine) return [](const fs::path&) {};
+  return [](const fs::path& prefix) {
+    if (RunTool({TCI_WINE_RUN_SCRIPT, "--new-prefix", prefix.string()}, Environment({}, {})) != 0) {
+      throw std::runtime_error("no Wine prefix could be made in " + prefix.string());
+    }
+  };
 }
 
 // Starts `file` with `arguments` (the first being what the program sees as its own
@@ -420,6 +497,7 @@ void Child::Reap() {
 
 Outcome Child::Finish(const std::vector<fs::path>& writable) {
   Reap();
+  sandbox_.SettleWine();
   if (hung_) {
     ADD_FAILURE() << "the program did not end within " << kTimeLimit.count() << " s and was killed";
   }
@@ -434,18 +512,13 @@ bool Sandbox::Stamp::operator==(const Stamp& other) const {
          changed == other.changed && inode == other.inode;
 }
 
-Sandbox::Sandbox(const std::string& mediaFolder) : mediaPath_(mediaFolder) {
-  const char* configured = std::getenv("TCI_INSTALLER");
-  std::vector<std::string> words = SplitWords(configured ? configured : "");
-  if (words.empty()) {
-    throw std::runtime_error(
-        "TCI_INSTALLER is not set: it names the installer to run, after its launcher if any");
-  }
-  program_ = fs::absolute(words.back());
-  words.pop_back();
-  launcher_ = words;
-  if (!fs::exists(program_)) throw std::runtime_error("no program at " + program_.string());
+Sandbox::Sandbox(const std::string& mediaFolder) : Sandbox(ConfiguredInstaller(), mediaFolder) {}
 
+Sandbox::Sandbox(const std::vector<std::string>& installer, const std::string& mediaFolder)
+    : launcher_(installer.begin(), installer.end() - 1),
+      program_(fs::absolute(installer.back())),
+      prefix_(PrefixLayout(!launcher_.empty())),
+      mediaPath_(mediaFolder) {
   prefix_.AddDrive('D', "cdrom");
   prefix_.AddDrive('E', "hd");
   prefix_.AddDrive('L', "network");
@@ -457,11 +530,39 @@ Sandbox::Sandbox(const std::string& mediaFolder) : mediaPath_(mediaFolder) {
   fs::create_directories(root / "home");
   MakeStandardPayload();
   PlaceProgram(Launch::kFullPath);
+}
 
-  if (!launcher_.empty()) {
-    // A Wine prefix is completed by its first run; later runs then leave it alone.
-    Start({"--version"})->Finish({root});
-  }
+Sandbox::~Sandbox() {
+  if (launcher_.empty()) return;
+  // Wine's own processes of the prefix (its server, services and desktop) end before the
+  // prefix goes; a server that has ended already is no failure.
+  RunTool({"wineserver", "--kill"}, WineToolEnvironment());
+}
+
+std::vector<std::string> Sandbox::WineVariables() const {
+  std::vector<std::string> variables;
+  if (std::getenv("WINEDEBUG") == nullptr) variables.push_back("WINEDEBUG=-all");
+  // Wine's menu builder would write the desktop's menus into the home folder.
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  variables.push_back(std::string("WINEDLLOVERRIDES=") +
+                      (overrides ? std::string(overrides) + ";" : "") + "winemenubuilder.exe=d");
+  return variables;
+}
+
+std::vector<std::string> Sandbox::WineToolEnvironment() const {
+  std::vector<std::string> variables = WineVariables();
+  variables.push_back("WINEPREFIX=" + prefix_.Prefix().string());
+  return Environment({"WINEPREFIX", "WINEDLLOVERRIDES"}, variables);
+}
+
+void Sandbox::SettleWine() const {
+  if (launcher_.empty()) return;
+  // Under Wine the server closes a Windows process's handles only after its Unix process
+  // has ended, and so removes the files marked to go with their last handle only then; a
+  // short Windows process started after the end is served after that clean-up.
+  std::vector<std::string> command = launcher_;
+  command.insert(command.end(), {"cmd", "/c", "exit"});
+  RunTool(command, WineToolEnvironment(), prefix_.Prefix() / "drive_c");
 }
 
 void Sandbox::WriteMedia(const std::string& relative, const std::string& content) const {
@@ -587,19 +688,17 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
                            : launch == Launch::kThroughLink ? ownPath
                                                             : (Media() / name).string();
 
-  std::vector<std::string> environment;
-  const std::set<std::string> replaced = {"DISPLAY", "WAYLAND_DISPLAY", "WINEPREFIX",
-                                          "HOME",    "ASAN_OPTIONS",    "UBSAN_OPTIONS"};
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const std::string text = *variable;
-    if (replaced.count(text.substr(0, text.find('='))) == 0) environment.push_back(text);
-  }
+  std::vector<std::string> environment =
+      Environment({"DISPLAY", "WAYLAND_DISPLAY", "WINEPREFIX", "HOME", "WINEDLLOVERRIDES",
+                   "ASAN_OPTIONS", "UBSAN_OPTIONS"},
+                  {});
   const fs::path root = fs::canonical(prefix_.Root());
   const fs::path winePrefix = winePrefix_.value_or(prefix_.Prefix());
   if (!winePrefix.empty()) environment.push_back("WINEPREFIX=" + winePrefix.string());
   environment.push_back("HOME=" + (root / "home").string());
-  if (!launcher_.empty() && std::getenv("WINEDEBUG") == nullptr) {
-    environment.push_back("WINEDEBUG=-all");
+  if (!launcher_.empty()) {
+    const std::vector<std::string> wine = WineVariables();
+    environment.insert(environment.end(), wine.begin(), wine.end());
   }
   // A sanitizer report must not pass for one of the program's own exit codes.
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -618,11 +717,14 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
 bool Sandbox::Excluded(const fs::path& path) const {
   // The program's file shares its change time with every other name of it that runs
   // elsewhere at the same time.
+  const fs::path folder = path.parent_path();
   return path == Native(kTranscriptFile) || path == Native(kAnswersFile) ||
          path == Media() / program_.filename() ||
-         // Wine keeps its registry beside the drives and rewrites it as it likes.
-         (!launcher_.empty() && path.parent_path() == prefix_.Prefix() &&
-          fs::is_regular_file(path));
+         // Wine keeps its registry beside the drives and rewrites it as it likes, and its
+         // mount manager remakes the serial ports' links beside the drives' links.
+         (!launcher_.empty() &&
+          ((folder == prefix_.Prefix() && fs::is_regular_file(path)) ||
+           (folder == prefix_.Prefix() / "dosdevices" && !fixtures::IsDriveLink(path))));
 }
 
 Sandbox::Snapshot Sandbox::TakeSnapshot() const {
@@ -637,13 +739,17 @@ Sandbox::Snapshot Sandbox::TakeSnapshot() const {
     if (Excluded(it->path())) continue;
     struct stat info {};
     if (lstat(it->path().c_str(), &info) != 0) continue;
+    // Under Wine the prefix's files are half a gigabyte of Wine's own, each shared with the
+    // template and its other copies, whose links and removals change its change time:
+    // they are compared by size, modification time and inode only.
+    const bool shared = !launcher_.empty() && Within(it->path(), prefix_.Prefix());
     Stamp stamp;
-    stamp.entry =
-        EntryOf(it->path(), info, static_cast<std::uintmax_t>(info.st_size) <= kHashedFileLimit);
+    stamp.entry = EntryOf(it->path(), info,
+                          !shared && static_cast<std::uintmax_t>(info.st_size) <= kHashedFileLimit);
     stamp.mode = info.st_mode;
     if (!S_ISDIR(info.st_mode)) {
       stamp.modified = Nanoseconds(info.st_mtim);
-      stamp.changed = Nanoseconds(info.st_ctim);
+      stamp.changed = shared ? 0 : Nanoseconds(info.st_ctim);
       stamp.inode = info.st_ino;
     }
     snapshot[it->path()] = stamp;
@@ -680,13 +786,19 @@ void Sandbox::ExpectOnlyWritten(const std::vector<fs::path>& writable) const {
 
 Outcome Sandbox::Collect(int status, const std::optional<fs::path>& transcript) const {
   Outcome outcome;
-  if (WIFEXITED(status)) {
+  if (!launcher_.empty() && WIFEXITED(status) && WEXITSTATUS(status) == kWindowsKilled) {
+    outcome.signal = SIGKILL;
+  } else if (WIFEXITED(status)) {
     outcome.exitCode = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     outcome.signal = WTERMSIG(status);
   }
   outcome.output = fixtures::ReadWhole(runFolder_ / "output.txt");
   outcome.errors = fixtures::ReadWhole(runFolder_ / "errors.txt");
+  if (!launcher_.empty()) {
+    outcome.output = WithLineFeeds(outcome.output);
+    outcome.errors = WithLineFeeds(outcome.errors);
+  }
   if (outcome.errors.find("Sanitizer") != std::string::npos ||
       outcome.errors.find("runtime error:") != std::string::npos) {
     ADD_FAILURE() << "the program reported a sanitizer error:\n" << outcome.errors;

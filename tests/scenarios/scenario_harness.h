@@ -5,7 +5,9 @@
 // The program comes from one setting, the environment variable TCI_INSTALLER: the program's
 // path, optionally after a launcher ("wine /path/tolvanConfigInstaller.exe"), words split
 // at blanks. Scenarios speak Windows paths of the sandbox's drives, which every build
-// understands.
+// understands. Under a launcher the program is the Windows one under Wine: the sandbox's
+// prefix is then a real Wine prefix, copied from a template, with the same drives, WIN.INI
+// and payload, and Wine's processes of it end with the sandbox.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -182,6 +184,7 @@ class Child {
 class Sandbox {
  public:
   explicit Sandbox(const std::string& mediaFolder = "D:\\media");
+  ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
@@ -237,6 +240,8 @@ class Sandbox {
   };
   using Snapshot = std::map<fs::path, Stamp>;
 
+  // `installer`: the launcher's words, then the program's path.
+  Sandbox(const std::vector<std::string>& installer, const std::string& mediaFolder);
   void MakeStandardPayload() const;
   void PlaceProgram(Launch launch);
   // Where Launch::kThroughLink puts its link: a folder that holds no payload.
@@ -246,13 +251,19 @@ class Sandbox {
   bool Excluded(const fs::path& path) const;
   void ExpectOnlyWritten(const std::vector<fs::path>& writable) const;
   Outcome Collect(int status, const std::optional<fs::path>& transcript) const;
+  // Wine's settings for the sandbox's Wine processes ("NAME=value"): quiet, and no menus.
+  std::vector<std::string> WineVariables() const;
+  // The environment of Wine's own tools for the sandbox's prefix.
+  std::vector<std::string> WineToolEnvironment() const;
+  // Under Wine, waits until Wine has finished with a process of the program that has ended.
+  void SettleWine() const;
 
-  fixtures::SandboxPrefix prefix_;
-  std::string mediaPath_;
   std::vector<std::string> launcher_;  // the launcher's words, without the program
   fs::path program_;                   // the program to run, as configured
-  fs::path runFolder_;                 // standard output and error of the runs
-  fs::path workFolder_;                // the current folder of the runs
+  fixtures::SandboxPrefix prefix_;
+  std::string mediaPath_;
+  fs::path runFolder_;   // standard output and error of the runs
+  fs::path workFolder_;  // the current folder of the runs
   bool windowsFilePaths_ = false;
   std::optional<fs::path> winePrefix_;  // instead of the sandbox's prefix
   Snapshot before_;

@@ -108,9 +108,12 @@ TEST_P(WinIniNotRead, IsTakenAsMissingAndTheDrivesAreSearched) {
   const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
 
   ExpectInstalledIntoHost(box, out, kRecommendedLabel);
-  EXPECT_NE(out.errors.find("WIN.INI " + winIni.string() + " " + c.said + "; taken as missing"),
-            std::string::npos)
-      << out.Log();
+  // The Windows program reads WIN.INI through Wine's profile functions, which say nothing.
+  if (!box.UnderLauncher()) {
+    EXPECT_NE(out.errors.find("WIN.INI " + winIni.string() + " " + c.said + "; taken as missing"),
+              std::string::npos)
+        << out.Log();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A payload entry whose name holds a backslash is passed over and said so with its name:
 // what else the name holds is shown escaped.
 TEST_F(RegisteredHost, ControlCharactersInANameReachTheTerminalEscaped) {
+  if (box.UnderLauncher()) {
+    GTEST_SKIP() << "no Windows name holds a backslash: the Windows program reads this one as a "
+                    "path it cannot open and reports it so, not as a name passed over";
+  }
   box.WriteMedia("rp/a\\b\x1b[2J\x1b[H\r.txt", "crafted\n");
 
   const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});

@@ -152,10 +152,28 @@ struct LaunchCase {
 
 class Launches : public ::testing::TestWithParam<LaunchCase> {};
 
+// Whether a Windows folder may bear the name of the media folder `media` ("D:\name"): no
+// double quote, wildcard or control character in it, and no dot or blank at its end.
+bool WindowsNamesIt(const std::string& media) {
+  const std::string name = media.substr(3);
+  for (const char c : name) {
+    if (c == '"' || c == '*' || c == '?' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return name.back() != '.' && name.back() != ' ';
+}
+
 // The folder above the media folder, and D:\media beside the unnameable ones, hold a
 // payload of their own, which a cut or misread program path would lead the run to.
 TEST_P(Launches, FindThePayloadBesideTheProgram) {
   Sandbox box(GetParam().media);
+  if (box.UnderLauncher() && GetParam().launch == Launch::kThroughLink) {
+    GTEST_SKIP() << "Windows names the program by the link it was started through, and the "
+                    "installer folder is taken from that name";
+  }
+  if (box.UnderLauncher() && !WindowsNamesIt(GetParam().media)) {
+    GTEST_SKIP() << "no Windows folder bears this name: Wine cannot start a program in it, or "
+                    "reaches it by another name";
+  }
   box.Prefix().WriteFile("D:\\rp\\decoy.txt", "not beside the program\n");
   if (!GetParam().nameable) {
     box.Prefix().WriteFile("D:\\media\\rp\\decoy.txt", "not beside the program\n");
