@@ -54,7 +54,9 @@ UINT GetDriveTypeA(const char* root);
 // Whether drive `root` ("X:" or "X:\") is the root of the whole native file system, as
 // Wine's usual Z: is: it holds every other user's files and prefixes, so an installation
 // found there is not this system's; a typed path on it works as on any drive. The Win32
-// backend answers FALSE: a Windows drive holds only itself.
+// backend asks Wine for the drive's native path (wine_get_unix_file_name) and answers TRUE
+// when it is the root, "/" once trailing "/" and "/." parts are dropped; on Windows, which
+// has no such call, FALSE: a Windows drive holds only itself.
 BOOL DriveMapsFileSystemRoot(const char* root);
 
 // WIN.INI lookup: section and key in any letter case, surrounding blanks trimmed, the

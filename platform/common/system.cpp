@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
+#include "platform/common/terminal_text.h"
 #include "platform/common/testing.h"
 
 namespace platform {
@@ -51,7 +53,21 @@ const char* PassedOverReasonText(PassedOverReason reason) {
   return "";
 }
 
-void NotifyPassedOver(const char* name, DWORD attributes, PassedOverReason reason) {
+std::optional<PassedOverReason> UnnameableReason(std::string_view name) {
+  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
+  if (name.find_first_of("*?") != name.npos) return PassedOverReason::Wildcard;
+  if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) {
+    return PassedOverReason::Ending;
+  }
+  return std::nullopt;
+}
+
+void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
+                      PassedOverReason reason) {
+  static std::set<std::string> reported;
+  if (reported.insert(path).second) {
+    PrintNotice("passed over " + path + ": " + PassedOverReasonText(reason));
+  }
   if (passedOverHandler != nullptr) passedOverHandler(name, attributes, reason);
 }
 

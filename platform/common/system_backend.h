@@ -5,14 +5,23 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/system.h"
 
 namespace platform {
 
-// Called by a backend's directory search for each name it passes over.
-void NotifyPassedOver(const char* name, DWORD attributes, PassedOverReason reason);
+// Why no Windows path can name an entry called `name` that a listing found, if that is so: a
+// backslash would be read as a separator, '*' and '?' as a pattern, and a final dot or
+// blank is dropped.
+std::optional<PassedOverReason> UnnameableReason(std::string_view name);
+
+// Called by a backend's directory search for each entry it passes over, `path` naming it
+// for a person: says so on stderr, once for each path, and tells the handler.
+void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
+                      PassedOverReason reason);
 
 // A name for a replacement file to take in its target's folder: kReplacementNamePrefix and
 // a few random characters, short so that it fits wherever the target's own name does, and

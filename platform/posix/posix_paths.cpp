@@ -165,15 +165,6 @@ void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native)
 
 bool posixHoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
 
-std::optional<PassedOverReason> posixUnnameableReason(std::string_view name) {
-  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
-  if (posixHoldsWildcard(name)) return PassedOverReason::Wildcard;
-  if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) {
-    return PassedOverReason::Ending;
-  }
-  return std::nullopt;
-}
-
 char posixFoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool posixSameTextInAnyCase(std::string_view a, std::string_view b) {

@@ -49,7 +49,7 @@ bool NameableAsWindowsPath(const std::string& path) {
     std::size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
     const std::string_view component(path.data() + start, end - start);
-    if (posixUnnameableReason(component)) return false;
+    if (UnnameableReason(component)) return false;
     if (end == path.size() && component.find(':') != std::string_view::npos) return false;
     start = end + 1;
   }

@@ -12,10 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <set>
 
 #include "platform/common/system_backend.h"
-#include "platform/common/terminal_text.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {
@@ -54,17 +52,6 @@ bool ListedBefore(const FoundEntry& a, const FoundEntry& b) {
   if (rankA != rankB) return rankA < rankB;
   const int order = CompareInAnyCase(a.name, b.name);
   return order != 0 ? order < 0 : a.name < b.name;
-}
-
-// An entry no Windows path can name is passed over, and said so once for each path.
-void ReportPassedOver(const std::string& folder, const std::string& name, DWORD attributes,
-                      PassedOverReason reason) {
-  static std::set<std::string> reported;
-  const std::string path = folder + "/" + name;
-  if (reported.insert(path).second) {
-    PrintNotice("passed over " + path + ": " + PassedOverReasonText(reason));
-  }
-  NotifyPassedOver(name.c_str(), attributes, reason);
 }
 
 // The attributes of `name` in the open folder `folder`. False when the listing leaves it
@@ -122,8 +109,8 @@ bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view patte
         !AttributesIn(descriptor, status.st_dev, name.c_str(), attributes)) {
       continue;
     }
-    if (const std::optional<PassedOverReason> reason = posixUnnameableReason(name)) {
-      ReportPassedOver(folder.path, name, attributes, *reason);
+    if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
+      ReportPassedOver(folder.path + "/" + name, name.c_str(), attributes, *reason);
     } else {
       entries.push_back({std::move(name), attributes});
     }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,9 +89,6 @@ void posixForgetProfile();
 // posix_paths.cpp: Windows paths taken apart and found on the native file system.
 
 bool posixHoldsWildcard(std::string_view name);
-// Why no Windows path can name the native entry `name`, if that is so: a backslash would
-// be read as a separator, '*' and '?' as a pattern, and a final dot or blank is dropped.
-std::optional<PassedOverReason> posixUnnameableReason(std::string_view name);
 
 // Letter case as the backend compares names and keys: ASCII letters fold to upper case.
 char posixFoldCase(char c);

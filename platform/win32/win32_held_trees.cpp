@@ -90,7 +90,8 @@ bool Below(const HeldTree& tree, const std::string& full, std::vector<std::strin
 // Opens the folder `path` to hold it, without following a reparse point of its own;
 // INVALID_HANDLE_VALUE with the last error set when it is one, or no folder. Wine opens
 // what a link of the native file system leads to and says so only of the path, so the
-// path is looked at too, once the folder it names is held.
+// path is looked at too, once the folder it names is held. A drive's root is the drive
+// itself, never a link, though Wine marks its Z:, the native root, as a reparse point.
 HANDLE OpenFolderItself(const std::string& path) {
   const HANDLE folder =
       ::CreateFileA(path.c_str(), kHeldAccess, kHeldSharing, nullptr, OPEN_EXISTING,
@@ -100,7 +101,8 @@ HANDLE OpenFolderItself(const std::string& path) {
   ::DWORD error = ERROR_SUCCESS;
   if (!::GetFileInformationByHandle(folder, &information)) {
     error = ::GetLastError();
-  } else if (((information.dwFileAttributes | ::GetFileAttributesA(path.c_str())) &
+  } else if (RootLength(path) < path.size() &&
+             ((information.dwFileAttributes | ::GetFileAttributesA(path.c_str())) &
               FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     error = ERROR_CANT_RESOLVE_FILENAME;
   } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {

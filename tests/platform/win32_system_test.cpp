@@ -5,6 +5,7 @@
 // that need one run under Wine only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -176,15 +177,34 @@ bool Exists(const std::string& path) {
   return ::GetFileAttributesA(path.c_str()) != platform::INVALID_FILE_ATTRIBUTES;
 }
 
-// A folder of its own under the system's temporary folder, removed with all it holds; the
-// links made in it are removed first, natively, so that the removal never follows one.
+// Whether the system's own search of `folder` lists `name`.
+bool ListedIn(const std::string& folder, const std::string& name) {
+  ::WIN32_FIND_DATAA found{};
+  const ::HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == platform::INVALID_HANDLE_VALUE) return false;
+  bool listed = false;
+  do {
+    listed = listed || name == found.cFileName;
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  return listed;
+}
+
+std::string TemporaryFolder() {
+  char temporary[platform::MAX_PATH];
+  ::GetTempPathA(sizeof temporary, temporary);
+  return temporary;
+}
+
+// A folder of its own, under the system's temporary folder unless `parent` names another,
+// removed with all it holds; the links made in it are removed first, natively, so that the
+// removal never follows one.
 class Sandbox {
  public:
-  Sandbox() {
-    char temporary[platform::MAX_PATH];
-    ::GetTempPathA(sizeof temporary, temporary);
+  explicit Sandbox(std::string parent = TemporaryFolder()) {
+    if (parent.back() != '\\') parent += '\\';
     static int made = 0;
-    root_ = std::string(temporary) + "tci-win32-" + std::to_string(::GetCurrentProcessId()) + "-" +
+    root_ = parent + "tci-win32-" + std::to_string(::GetCurrentProcessId()) + "-" +
             std::to_string(++made);
     fs::create_directories(root_);
   }
@@ -194,6 +214,10 @@ class Sandbox {
     platform::HoldSourceTree(Path("missing").c_str());
     for (const std::string& link : links_) {
       RunNative("/bin/rm", {"-f", NativePathOf(link)}, [&link] { return !Exists(link); });
+    }
+    // Names no Windows path can make cannot be removed by one either.
+    if (madeNative_) {
+      RunNative("/bin/rm", {"-rf", NativePathOf(root_)}, [this] { return !Exists(root_); });
     }
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -214,6 +238,14 @@ class Sandbox {
     }
     return Path(rest);
   }
+  // Makes the entry `name`, a folder or an empty file, in the folder `rest` by a native
+  // program: its name may be one that no Windows path can make.
+  bool MakeNative(const std::string& rest, const std::string& name, bool folder) {
+    const std::string native = NativePathOf(Path(rest)) + "/" + name;
+    madeNative_ = true;
+    return RunNative(folder ? "/bin/mkdir" : "/usr/bin/touch", {native},
+                     [this, &rest, &name] { return ListedIn(Path(rest), name); });
+  }
   // Puts a native symbolic link at `rest` that leads to the folder `target`, as one
   // appears under Wine: a folder with the reparse-point attribute.
   bool MakeLink(const std::string& rest, const std::string& target) {
@@ -226,6 +258,7 @@ class Sandbox {
  private:
   std::string root_;
   std::vector<std::string> links_;
+  bool madeNative_ = false;
 };
 
 std::string ReadWhole(const std::string& path) {
@@ -435,6 +468,137 @@ TEST(Win32HeldTrees, ATreeNamedThroughALinkIsReachedWhereItLeads) {
   ASSERT_NE(out, nullptr);
   platform::fclose(out);
   EXPECT_EQ(NamesIn(sandbox.Path("Host\\rp\\new")), std::set<std::string>{"file.txt"});
+}
+
+// Under Wine the drive that maps the native root (the usual Z:) holds every other user's
+// files and is not searched; the prefix's own C: is a drive like any other. On Windows no
+// drive maps such a root.
+TEST(Win32Drives, TheDriveOfTheNativeRootIsToldApart) {
+  const bool wine = WineUnixFileName() != nullptr;
+  const struct {
+    const char* root;
+    bool mapsRoot;
+  } cases[] = {{"Z:\\", wine}, {"Z:", wine}, {"z:\\", wine}, {"C:\\", false}, {"Q:\\", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root);
+    EXPECT_EQ(platform::DriveMapsFileSystemRoot(c.root),
+              c.mapsRoot ? platform::TRUE : platform::FALSE);
+  }
+}
+
+struct PassedOver {
+  std::string name;
+  platform::DWORD attributes;
+  platform::PassedOverReason reason;
+  bool operator<(const PassedOver& other) const { return name < other.name; }
+  bool operator==(const PassedOver& other) const {
+    return name == other.name && attributes == other.attributes && reason == other.reason;
+  }
+};
+std::vector<PassedOver> passedOver;
+void RecordPassedOver(const char* name, platform::DWORD attributes,
+                      platform::PassedOverReason reason) {
+  passedOver.push_back({name, attributes, reason});
+}
+
+// The names of what `pattern` lists, "." and ".." left out.
+std::set<std::string> Listed(const std::string& pattern) {
+  std::set<std::string> names;
+  platform::WIN32_FIND_DATAA found{};
+  const platform::HANDLE search = platform::FindFirstFileA(pattern.c_str(), &found);
+  if (search == platform::INVALID_HANDLE_VALUE) return names;
+  do {
+    if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") {
+      names.insert(found.cFileName);
+    }
+  } while (platform::FindNextFileA(search, &found));
+  platform::FindClose(search);
+  return names;
+}
+
+// Wine lists native names as they are, but a Windows path cannot name one that holds a
+// wildcard or a backslash, or ends in a dot or blank: the search passes each over and
+// reports it, never handing it on as a name that would be read as another.
+TEST(Win32Search, NamesNoWindowsPathCanHoldArePassedOverAndReported) {
+  if (WineUnixFileName() == nullptr) GTEST_SKIP() << "such names are made on Wine's native side";
+  using Reason = platform::PassedOverReason;
+  const struct {
+    const char* name;
+    bool folder;
+    Reason reason;
+  } cases[] = {
+      {"star*", true, Reason::Wildcard},        {"what?.txt", false, Reason::Wildcard},
+      {"back\\slash", true, Reason::Backslash}, {"dot.", true, Reason::Ending},
+      {"blank ", false, Reason::Ending},
+  };
+  Sandbox sandbox;
+  sandbox.MakeFolder("Media\\rp\\plain");
+  sandbox.WriteFile("Media\\rp\\plain.txt", "plain");
+  std::vector<PassedOver> expected;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(sandbox.MakeNative("Media\\rp", c.name, c.folder)) << c.name;
+    expected.push_back(
+        {c.name, c.folder ? platform::FILE_ATTRIBUTE_DIRECTORY : platform::FILE_ATTRIBUTE_ARCHIVE,
+         c.reason});
+  }
+  const platform::PassedOverHandler before = platform::SetPassedOverHandler(RecordPassedOver);
+  passedOver.clear();
+  EXPECT_EQ(Listed(sandbox.Path("Media\\rp\\*")), (std::set<std::string>{"plain", "plain.txt"}));
+  std::sort(passedOver.begin(), passedOver.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(passedOver, expected);
+  // A pattern that matches only such names finds nothing, as one that matches none.
+  passedOver.clear();
+  platform::WIN32_FIND_DATAA found{};
+  EXPECT_EQ(platform::FindFirstFileA(sandbox.Path("Media\\rp\\star*").c_str(), &found),
+            platform::INVALID_HANDLE_VALUE);
+  EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(passedOver.size(), 1u);
+  platform::SetPassedOverHandler(before);
+}
+
+// The native folder where Wine's prefix lies, as Wine's Z: reaches it: outside every drive
+// of the prefix but the native root.
+std::string BesideThePrefix() {
+  std::string native = NativePathOf("C:\\");
+  native = native.substr(0, native.find("/dosdevices/"));
+  native = native.substr(0, native.rfind('/'));
+  std::string windows = "Z:" + native;
+  for (char& c : windows) c = c == '/' ? '\\' : c;
+  return windows;
+}
+
+// A payload in a native folder reached through Z:, whose root Wine marks as a reparse point,
+// is read whole, and a destination there written; a link below that root still leads
+// nowhere.
+TEST(Win32HeldTrees, TreesOnTheDriveOfTheNativeRootAreReachedButNotThroughALink) {
+  if (WineUnixFileName() == nullptr) GTEST_SKIP() << "Z: maps the native root under Wine only";
+  Sandbox sandbox(BesideThePrefix());
+  sandbox.MakeFolder("Media\\rp\\sub");
+  sandbox.WriteFile("Media\\rp\\sub\\file.txt", "payload");
+  sandbox.MakeFolder("Host");
+  sandbox.MakeFolder("Elsewhere");
+  sandbox.WriteFile("Elsewhere\\secret.txt", "secret");
+  ASSERT_TRUE(sandbox.MakeLink("Media\\rp\\linked", sandbox.Path("Elsewhere")));
+  ASSERT_TRUE(platform::LockInstallationFolder(sandbox.Path("Host").c_str()));
+  platform::HoldSourceTree(sandbox.Path("Media").c_str());
+
+  EXPECT_EQ(Listed(sandbox.Path("Media\\rp\\sub\\*")), std::set<std::string>{"file.txt"});
+  std::FILE* const in = platform::fopen(sandbox.Path("Media\\rp\\sub\\file.txt").c_str(), "rb");
+  ASSERT_NE(in, nullptr) << errno;
+  char content[16] = {};
+  EXPECT_EQ(platform::fread(content, 1, sizeof content, in), 7u);
+  platform::fclose(in);
+  EXPECT_EQ(std::string(content), "payload");
+  EXPECT_EQ(platform::_mkdir(sandbox.Path("Host\\rp").c_str()), 0);
+  std::FILE* const out = platform::fopen(sandbox.Path("Host\\rp\\file.txt").c_str(), "wb");
+  ASSERT_NE(out, nullptr) << errno;
+  platform::fclose(out);
+  EXPECT_EQ(NamesIn(sandbox.Path("Host\\rp")), std::set<std::string>{"file.txt"});
+
+  errno = 0;
+  EXPECT_EQ(platform::fopen(sandbox.Path("Media\\rp\\linked\\secret.txt").c_str(), "rb"), nullptr);
+  EXPECT_EQ(errno, ELOOP);
 }
 
 }  // namespace
