@@ -120,13 +120,11 @@ done
 scene refusals 'C:\Host\tolvanConfiguration.dll' 'C:\missing\inner'
 check "the refused destinations left the disk as it was" [ "$(disk_state)" = "$before" ]
 
-# The walk of every fixed drive would take in the whole native file system on Wine's Z:,
-# so that drive is hidden from this scene.
+# Nothing registered: the walk of every fixed drive finds both installations on C:, and
+# leaves out Wine's Z:, the whole native file system.
 cp "$win_ini" "$work/win.ini.registered"
 cp "$work/win.ini.unregistered" "$win_ini"
-mv "$WINEPREFIX/dosdevices/z:" "$work/z-drive"
 scene caution
-mv "$work/z-drive" "$WINEPREFIX/dosdevices/z:"
 cp "$work/win.ini.registered" "$win_ini"
 check "the cancelled destination dialog left the disk as it was" \
   [ "$(disk_state)" = "$before" ]
