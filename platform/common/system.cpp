@@ -3,6 +3,7 @@
 #include "platform/system.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -15,7 +16,18 @@
 namespace platform {
 namespace {
 
-const SystemBackend& Backend() { return BuildSystemBackend(); }
+// The backend of the build, with the crash point a test may set for the built program
+// (TCI_KILL_AT=write:12) armed before its first call.
+const SystemBackend& Backend() {
+  static const SystemBackend& backend = []() -> const SystemBackend& {
+    const SystemBackend& built = BuildSystemBackend();
+    if (const char* crashPoint = std::getenv("TCI_KILL_AT")) {
+      faults::ArmActionFromText(crashPoint, built.killProcess);
+    }
+    return built;
+  }();
+  return backend;
+}
 
 using faults::Operation;
 

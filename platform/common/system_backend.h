@@ -100,6 +100,10 @@ struct SystemBackend {
   void (*holdSourceTree)(const char* path);
 
   void (*refreshSystemState)();
+
+  // Ends the process at once, running nothing of its own, as a crash or a kill would: the
+  // action of a crash point (TCI_KILL_AT).
+  void (*killProcess)();
 };
 
 // The backend of this build.

@@ -1,13 +1,10 @@
 // POSIX backend: the table that binds each system operation to its posix* function, the
-// refresh that forgets what the backend has read, and the crash point a test may set.
+// refresh that forgets what the backend has read, and how a crash point ends the process.
 #include "platform/posix/posix_system.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
-#include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
 
 namespace platform {
@@ -65,10 +62,7 @@ const SystemBackend& BuildSystemBackend() {
     table.lockInstallationFolder = posixLockInstallationFolder;
     table.holdSourceTree = posixHoldSourceTree;
     table.refreshSystemState = posixRefreshSystemState;
-    // A crash test kills the built program at an exact point: TCI_KILL_AT=write:12.
-    if (const char* crashPoint = std::getenv("TCI_KILL_AT")) {
-      faults::ArmActionFromText(crashPoint, KillSelf);
-    }
+    table.killProcess = KillSelf;
     return table;
   }();
   return backend;

@@ -1,10 +1,7 @@
 // Win32 backend: the table that binds each system operation to its win32* function, the
-// answers that Windows makes constant, and the crash point a test may set.
+// answers that Windows makes constant, and how a crash point ends the process.
 #include "platform/win32/win32_system.h"
 
-#include <cstdlib>
-
-#include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
 
 namespace platform {
@@ -71,10 +68,7 @@ const SystemBackend& BuildSystemBackend() {
     table.lockInstallationFolder = win32LockInstallationFolder;
     table.holdSourceTree = win32HoldSourceTree;
     table.refreshSystemState = win32RefreshSystemState;
-    // A crash test kills the built program at an exact point: TCI_KILL_AT=write:12.
-    if (const char* crashPoint = std::getenv("TCI_KILL_AT")) {
-      faults::ArmActionFromText(crashPoint, KillSelf);
-    }
+    table.killProcess = KillSelf;
     return table;
   }();
   return backend;
