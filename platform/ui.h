@@ -95,4 +95,9 @@ void InitCommonControls();
 // either of them empty when there is none), with `error` saying why for a person.
 void RecordCopyFailed(const char* source, const char* target, const std::string& error);
 
+// The beginning and the end of the copy of the payload, between which the transcript's
+// summary times the copy; the summary then comes before the exit.
+void RecordCopyBegun();
+void RecordCopyEnded();
+
 }  // namespace platform

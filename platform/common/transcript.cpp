@@ -3,8 +3,11 @@
 #include "platform/common/transcript.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/common/terminal_text.h"
@@ -30,6 +33,19 @@ class Line {
 
   Line& Number(const char* name, long long value) {
     text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    return *this;
+  }
+
+  Line& Count(const char* name, std::uint64_t value) {
+    text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    return *this;
+  }
+
+  // Seconds to the millisecond, as a JSON number with three decimals.
+  Line& Seconds(const char* name, double value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3f", value);
+    text_ += ",\"" + std::string(name) + "\":" + number;
     return *this;
   }
 
@@ -124,6 +140,18 @@ void CopyFailed(const char* source, const char* target, const std::string& error
       .Text("source", source == nullptr ? std::string() : SystemTextToUtf8(source))
       .Text("target", target == nullptr ? std::string() : SystemTextToUtf8(target))
       .Text("error", error)
+      .Write();
+}
+
+void Summary(const CopyTally& tally, double seconds) {
+  Line("summary")
+      .Count("folders_created", tally.foldersCreated)
+      .Count("files_new", tally.filesNew)
+      .Count("files_replaced", tally.filesReplaced)
+      .Count("files_same", tally.filesSame)
+      .Count("files_not_copied", tally.filesNotCopied)
+      .Count("bytes_copied", tally.bytesCopied)
+      .Seconds("seconds", seconds)
       .Write();
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/common/copy_tally.h"
 #include "platform/win32_types.h"
 
 namespace platform::transcript {
@@ -32,6 +33,8 @@ struct DialogEnd {
 void Dialog(const DialogEnd& end);
 // Paths as the core holds them (system code page); converted to UTF-8 here.
 void CopyFailed(const char* source, const char* target, const std::string& error);
+// What the copy did and how long it took, written once before `exit` when a copy ran.
+void Summary(const CopyTally& tally, double seconds);
 void Exit(int code);
 
 // The escaped JSON string for `text` (quotes included); invalid UTF-8 becomes U+FFFD.

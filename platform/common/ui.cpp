@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window.h"
@@ -299,9 +300,15 @@ BOOL DrawIcon(HDC context, int x, int y, HICON icon) {
 // The backends ready their controls themselves when they are made.
 void InitCommonControls() {}
 
-// The copy's failures are events of the run, recorded with the boxes the user saw.
+// The copy's failures are events of the run, recorded with the boxes the user saw, and
+// counted for its summary.
 void RecordCopyFailed(const char* source, const char* target, const std::string& error) {
+  CountFileNotCopied();
   transcript::CopyFailed(source, target, error);
 }
+
+void RecordCopyBegun() { MarkCopyBegun(); }
+
+void RecordCopyEnded() { MarkCopyEnded(); }
 
 }  // namespace platform
