@@ -344,9 +344,11 @@ TargetBefore CompareWithTarget(ReplacementFile* replacement, std::uint64_t& byte
   if (sizes.target == TargetEntry::Other || sizes.targetBytes != sizes.written) {
     return TargetBefore::Different;
   }
-  std::FILE* written = nullptr;
-  std::FILE* target = nullptr;
-  if (!Backend().openReplacementAndTarget(replacement, &written, &target)) {
+  std::FILE* const written = Backend().openReplacementForReading(replacement);
+  if (written == nullptr) return TargetBefore::Different;
+  std::FILE* const target = Backend().openTargetForReading(replacement);
+  if (target == nullptr) {
+    std::fclose(written);
     return TargetBefore::Different;
   }
   const bool same = HoldSameBytes(written, target);

@@ -110,11 +110,11 @@ struct SystemBackend {
   void (*releaseReplacementFile)(ReplacementFile* replacement);
   // Of a replacement whose stream is closed: its sizes and what stands at its target.
   ReplacementSizes (*measureReplacement)(ReplacementFile* replacement);
-  // Opens the closed replacement file and the regular file at its target, each as a binary
-  // stream for reading, which the caller closes; FALSE, with nothing left open, when either
-  // cannot be opened or the target is no regular file any more. Neither open can block.
-  BOOL (*openReplacementAndTarget)
-  (ReplacementFile* replacement, std::FILE** written, std::FILE** target);
+  // The closed replacement file, and the regular file at its target, each opened anew as
+  // a binary stream for reading from its beginning, which the caller closes; null when it
+  // cannot be opened, or the target is no regular file any more. Neither open can block.
+  std::FILE* (*openReplacementForReading)(ReplacementFile* replacement);
+  std::FILE* (*openTargetForReading)(ReplacementFile* replacement);
 
   BOOL (*checkSystemPresent)(std::string& problem);
   BOOL (*lockInstallationFolder)(const char* path);

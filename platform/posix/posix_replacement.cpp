@@ -261,14 +261,12 @@ ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement) {
   return sizes;
 }
 
-BOOL posixOpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
-                                   std::FILE** target) {
-  *written = ReadingStream(OpenWrittenForReading(*replacement));
-  *target = *written == nullptr ? nullptr : ReadingStream(OpenTargetForReading(*replacement));
-  if (*target != nullptr) return TRUE;
-  if (*written != nullptr) std::fclose(*written);
-  *written = nullptr;
-  return FALSE;
+std::FILE* posixOpenReplacementForReading(ReplacementFile* replacement) {
+  return ReadingStream(OpenWrittenForReading(*replacement));
+}
+
+std::FILE* posixOpenTargetForReading(ReplacementFile* replacement) {
+  return ReadingStream(OpenTargetForReading(*replacement));
 }
 
 void posixReleaseReplacementFile(ReplacementFile* replacement) {

@@ -59,7 +59,8 @@ const SystemBackend& BuildSystemBackend() {
     table.replaceTarget = posixReplaceTarget;
     table.releaseReplacementFile = posixReleaseReplacementFile;
     table.measureReplacement = posixMeasureReplacement;
-    table.openReplacementAndTarget = posixOpenReplacementAndTarget;
+    table.openReplacementForReading = posixOpenReplacementForReading;
+    table.openTargetForReading = posixOpenTargetForReading;
     table.checkSystemPresent = posixCheckSystemPresent;
     table.lockInstallationFolder = posixLockInstallationFolder;
     table.holdSourceTree = posixHoldSourceTree;

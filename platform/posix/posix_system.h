@@ -166,8 +166,8 @@ BOOL posixCloseReplacementStream(ReplacementFile* replacement);
 BOOL posixReplaceTarget(ReplacementFile* replacement);
 void posixReleaseReplacementFile(ReplacementFile* replacement);
 ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement);
-BOOL posixOpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
-                                   std::FILE** target);
+std::FILE* posixOpenReplacementForReading(ReplacementFile* replacement);
+std::FILE* posixOpenTargetForReading(ReplacementFile* replacement);
 
 // posix_wildcards.cpp: Windows' matching of a search pattern's last component.
 // '*' matches any run of characters, '?' exactly one; letters match in any case.

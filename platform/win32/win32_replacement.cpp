@@ -150,14 +150,11 @@ BOOL win32ReplaceTarget(ReplacementFile* replacement) {
   return TRUE;
 }
 
-namespace {
-
-// The closed replacement file as a stream for reading from its beginning, over a handle of
-// its own; null when none can be made.
-std::FILE* WrittenForReading(const ReplacementFile& replacement) {
+// Over a handle of its own.
+std::FILE* win32OpenReplacementForReading(ReplacementFile* replacement) {
   const HANDLE process = ::GetCurrentProcess();
   HANDLE reader = INVALID_HANDLE_VALUE;
-  if (!::DuplicateHandle(process, replacement.file, process, &reader, 0, FALSE,
+  if (!::DuplicateHandle(process, replacement->file, process, &reader, 0, FALSE,
                          DUPLICATE_SAME_ACCESS)) {
     return nullptr;
   }
@@ -170,11 +167,10 @@ std::FILE* WrittenForReading(const ReplacementFile& replacement) {
   return win32StreamOf(reader, _O_RDONLY | _O_BINARY, "rb");
 }
 
-// The file on disk at the target as a stream for reading, never through a reparse point;
-// null when there is none.
-std::FILE* TargetForReading(const ReplacementFile& replacement) {
+// Never through a reparse point.
+std::FILE* win32OpenTargetForReading(ReplacementFile* replacement) {
   const HANDLE file =
-      ::CreateFileW(replacement.unlimitedTarget.c_str(), GENERIC_READ,
+      ::CreateFileW(replacement->unlimitedTarget.c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
@@ -187,8 +183,6 @@ std::FILE* TargetForReading(const ReplacementFile& replacement) {
   }
   return win32StreamOf(file, _O_RDONLY | _O_BINARY, "rb");
 }
-
-}  // namespace
 
 ReplacementSizes win32MeasureReplacement(ReplacementFile* replacement) {
   ReplacementSizes sizes;
@@ -206,16 +200,6 @@ ReplacementSizes win32MeasureReplacement(ReplacementFile* replacement) {
         (std::uint64_t{target.nFileSizeHigh} << 32) | std::uint64_t{target.nFileSizeLow};
   }
   return sizes;
-}
-
-BOOL win32OpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
-                                   std::FILE** target) {
-  *written = WrittenForReading(*replacement);
-  *target = *written == nullptr ? nullptr : TargetForReading(*replacement);
-  if (*target != nullptr) return TRUE;
-  if (*written != nullptr) std::fclose(*written);
-  *written = nullptr;
-  return FALSE;
 }
 
 // The mark is set again on a file that has not replaced its target, so that it is removed

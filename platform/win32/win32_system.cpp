@@ -65,7 +65,8 @@ const SystemBackend& BuildSystemBackend() {
     table.replaceTarget = win32ReplaceTarget;
     table.releaseReplacementFile = win32ReleaseReplacementFile;
     table.measureReplacement = win32MeasureReplacement;
-    table.openReplacementAndTarget = win32OpenReplacementAndTarget;
+    table.openReplacementForReading = win32OpenReplacementForReading;
+    table.openTargetForReading = win32OpenTargetForReading;
     table.checkSystemPresent = win32CheckSystemPresent;
     table.lockInstallationFolder = win32LockInstallationFolder;
     table.holdSourceTree = win32HoldSourceTree;

@@ -139,8 +139,8 @@ BOOL win32CloseReplacementStream(ReplacementFile* replacement);
 BOOL win32ReplaceTarget(ReplacementFile* replacement);
 void win32ReleaseReplacementFile(ReplacementFile* replacement);
 ReplacementSizes win32MeasureReplacement(ReplacementFile* replacement);
-BOOL win32OpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
-                                   std::FILE** target);
+std::FILE* win32OpenReplacementForReading(ReplacementFile* replacement);
+std::FILE* win32OpenTargetForReading(ReplacementFile* replacement);
 
 // win32_search.cpp
 HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/faults.h"
 #include "platform/common/testing.h"
 #include "platform/system.h"
@@ -58,6 +60,26 @@ class Replacement : public ::testing::TestWithParam<bool> {
   static bool WriteContent(platform::ReplacementFile* replacement, const std::string& content) {
     return platform::fwrite(content.data(), 1, content.size(),
                             platform::ReplacementStream(replacement)) == content.size();
+  }
+
+  // How the copy's tally took one committed replacement of the target by `content`: "new",
+  // "replaced" or "same" with the bytes counted, or what else changed in it.
+  static std::string TalliedCommit(platform::ReplacementFile* replacement,
+                                   const std::string& content) {
+    const platform::CopyTally before = platform::CurrentCopyTally();
+    if (!WriteContent(replacement, content)) return "the content was not written";
+    if (platform::CommitReplacementFile(replacement) != platform::CommitResult::Committed) {
+      return "not committed";
+    }
+    const platform::CopyTally& after = platform::CurrentCopyTally();
+    const std::string bytes = " " + std::to_string(after.bytesCopied - before.bytesCopied);
+    const std::uint64_t added = (after.filesNew - before.filesNew) +
+                                (after.filesReplaced - before.filesReplaced) +
+                                (after.filesSame - before.filesSame);
+    if (added != 1) return std::to_string(added) + " files counted";
+    if (after.filesNew != before.filesNew) return "new" + bytes;
+    if (after.filesReplaced != before.filesReplaced) return "replaced" + bytes;
+    return "same" + bytes;
   }
 
   fixtures::SandboxPrefix sandbox_;

@@ -100,6 +100,26 @@ TEST_P(Replacement, TargetThatIsALinkIsReplacedNeverWrittenThrough) {
   EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Outside\\missing.txt")));
 }
 
+// A link at the target is replaced by the file, so the target changed whatever the link
+// led to: even to the very bytes, which the tally does not read through the link.
+TEST_P(Replacement, ALinkAtTheTargetCountsAsReplaced) {
+  const fs::path same = sandbox_.WriteFile("C:\\Outside\\same.txt", "the new bytes");
+  fs::create_symlink(same, sandbox_.Native(kTarget));
+  ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_EQ(TalliedCommit(replacement, "the new bytes"), "replaced 13");
+  EXPECT_FALSE(fs::is_symlink(sandbox_.Native(kTarget)));
+}
+
+// A FIFO at the target is replaced without being opened, which would wait for a writer.
+TEST_P(Replacement, AFifoAtTheTargetIsReplacedUnreadAndCountsAsReplaced) {
+  ASSERT_EQ(mkfifo(sandbox_.Native(kTarget).c_str(), 0644), 0);
+  ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+  ASSERT_NE(replacement, nullptr);
+  EXPECT_EQ(TalliedCommit(replacement, "file"), "replaced 4");
+  EXPECT_TRUE(fs::is_regular_file(sandbox_.Native(kTarget)));
+}
+
 // A folder that is a link is not entered: nothing is created where it leads.
 TEST_P(Replacement, FolderThatIsALinkIsNotEntered) {
   const fs::path outside = sandbox_.MakeFolder("C:\\Outside");

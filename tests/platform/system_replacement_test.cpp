@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/faults.h"
 #include "platform/common/testing.h"
 #include "platform/system.h"
@@ -238,6 +239,60 @@ TEST_P(Replacement, MissingFolderIsTold) {
     EXPECT_EQ(errno, ENOENT);
   }
   EXPECT_EQ(Listed(), Names{"target.txt"});
+}
+
+// The copy's tally learns at each commit what the target held: nothing, other bytes (told
+// apart by their content where the sizes agree, also beyond the first block), or the
+// very bytes of the replacement.
+TEST_P(Replacement, TheCommitTellsTheTallyWhatTheTargetHeld) {
+  const std::string large = std::string(600000, 'b');
+  std::string largeChangedAtTheEnd = large;
+  largeChangedAtTheEnd.back() = 'c';
+  struct Case {
+    const char* name;
+    bool oldTarget;
+    std::string old;
+    std::string content;
+    std::string tallied;
+  } const cases[] = {
+      {"where there is none", false, "", "new content", "new 11"},
+      {"over the same bytes", true, "same content", "same content", "same 12"},
+      {"over other bytes of the same size", true, "same CONTENT", "same content", "replaced 12"},
+      {"over a shorter file", true, "short", "longer content", "replaced 14"},
+      {"over a longer file", true, "the old content, longer", "short", "replaced 5"},
+      {"an empty file over an empty one", true, "", "", "same 0"},
+      {"over the same large file", true, large, large, "same 600000"},
+      {"over a large file that differs in its last byte", true, largeChangedAtTheEnd, large,
+       "replaced 600000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(sandbox_.Native(kTarget));
+    if (c.oldTarget) WriteOld(c.old);
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+    ASSERT_NE(replacement, nullptr) << std::strerror(errno);
+    EXPECT_EQ(TalliedCommit(replacement, c.content), c.tallied);
+    EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), c.content);
+    EXPECT_EQ(Listed(), Names{"target.txt"});
+  }
+}
+
+// What does not take the target's place is no file copied.
+TEST_P(Replacement, AFailedCommitCountsNothing) {
+  WriteOld("same content");
+  const CopyTally before = CurrentCopyTally();
+  for (const Operation failing : {Operation::Close, Operation::Rename}) {
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_TRUE(WriteContent(replacement, "same content"));
+    faults::Arm(failing, 1, EIO);
+    EXPECT_NE(CommitReplacementFile(replacement), CommitResult::Committed);
+    faults::Reset();
+  }
+  const CopyTally& after = CurrentCopyTally();
+  EXPECT_EQ(after.filesNew + after.filesReplaced + after.filesSame,
+            before.filesNew + before.filesReplaced + before.filesSame);
+  EXPECT_EQ(after.bytesCopied, before.bytesCopied);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Replacement, ::testing::Bool(),

@@ -500,40 +500,53 @@ TEST_F(Win32Dialogs, DuringARunTheWindowAnswersButTakesNoInput) {
   EXPECT_EQ(captured, nullptr);
 }
 
+// A transcript in a file of its own in the temporary folder, open while the object lives.
+class TemporaryTranscript {
+ public:
+  TemporaryTranscript() {
+    char folder[platform::MAX_PATH + 1] = "";
+    EXPECT_NE(::GetTempPathA(sizeof folder, folder), 0u);
+    EXPECT_NE(::GetTempFileNameA(folder, "tci", 0, path_), 0u);
+    EXPECT_TRUE(platform::transcript::Open(path_));
+  }
+  ~TemporaryTranscript() {
+    platform::transcript::Close();
+    ::DeleteFileA(path_);
+  }
+  TemporaryTranscript(const TemporaryTranscript&) = delete;
+  TemporaryTranscript& operator=(const TemporaryTranscript&) = delete;
+
+  // The lines written so far, without their times.
+  std::vector<std::string> Lines() const { return fixtures::ReadTranscriptLines(path_); }
+
+ private:
+  char path_[platform::MAX_PATH + 1] = "";
+};
+
 TEST_F(Win32Dialogs, ADialogWithoutTemplateIsCancelledUnanswered) {
-  char folder[platform::MAX_PATH + 1] = "";
-  char log[platform::MAX_PATH + 1] = "";
-  ASSERT_NE(::GetTempPathA(sizeof folder, folder), 0u);
-  ASSERT_NE(::GetTempFileNameA(folder, "tci", 0, log), 0u);
-  ASSERT_TRUE(platform::transcript::Open(log));
+  const TemporaryTranscript log;
   ProbeDialog dialog(999);
   bool initialised = false;
   dialog.onInit = [&](ProbeDialog&) { initialised = true; };
 
   EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
 
-  platform::transcript::Close();
-  const std::vector<std::string> lines = fixtures::ReadTranscriptLines(log);
-  ::DeleteFileA(log);
   EXPECT_FALSE(initialised);
-  EXPECT_EQ(lines, std::vector<std::string>{R"({"event":"dialog","name":"999","answer":"none"})"});
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{R"({"event":"dialog","name":"999","answer":"none"})"});
 }
 
 // The click on Yes is recorded before its handler runs the installation; the clicks the
 // run holds back record nothing more.
 TEST_F(Win32Dialogs, TheClickOnYesIsRecordedBeforeItsHandlerRuns) {
-  char folder[platform::MAX_PATH + 1] = "";
-  char log[platform::MAX_PATH + 1] = "";
-  ASSERT_NE(::GetTempPathA(sizeof folder, folder), 0u);
-  ASSERT_NE(::GetTempFileNameA(folder, "tci", 0, log), 0u);
-  ASSERT_TRUE(platform::transcript::Open(log));
+  const TemporaryTranscript log;
   std::vector<std::string> linesInHandler;
   ProbeDialog dialog(IDD_INSTALLER_DIALOG);
   dialog.onInit = [](ProbeDialog& probe) {
     ::PostMessageW(probe.NativeControl(platform::IDOK), BM_CLICK, 0, 0);
   };
   dialog.onButtonOne = [&](ProbeDialog& probe) {
-    linesInHandler = fixtures::ReadTranscriptLines(log);
+    linesInHandler = log.Lines();
     ::PostMessageW(probe.NativeControl(platform::IDOK), BM_CLICK, 0, 0);
     platform::WIN32_FIND_DATAA found;
     const platform::HANDLE search = platform::FindFirstFileA("C:\\windows\\*", &found);
@@ -543,11 +556,9 @@ TEST_F(Win32Dialogs, TheClickOnYesIsRecordedBeforeItsHandlerRuns) {
 
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);
 
-  platform::transcript::Close();
   const std::string yes = R"({"event":"dialog","name":"installer","answer":"yes"})";
   EXPECT_EQ(linesInHandler, std::vector<std::string>{yes});
-  EXPECT_EQ(fixtures::ReadTranscriptLines(log), std::vector<std::string>{yes});
-  ::DeleteFileA(log);
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{yes});
 }
 
 }  // namespace
