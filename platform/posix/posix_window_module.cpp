@@ -24,7 +24,7 @@ constexpr char kNeedsQt[] = "Qt 6 Widgets (Debian package libqt6widgets6)";
 struct Search {
   const WindowModule* module = nullptr;
   std::string problem;
-  bool loaderRefused = false;  // the problem is the dynamic loader's: a library it needs
+  bool loaderRefused = false;  // the dynamic loader missed a library the module needs
 };
 
 // Keeps the first problem met; a later place may still give the module.
@@ -32,6 +32,13 @@ void Note(Search& search, const std::string& problem, bool loaderRefused) {
   if (!search.problem.empty()) return;
   search.problem = problem;
   search.loaderRefused = loaderRefused;
+}
+
+// Keeps what the dynamic loader said of the module `module` names: a fault of the file
+// itself when its message names it, or else a library it needs that is not there.
+void NoteLoaderMessage(Search& search, const std::string& module, const std::string& message) {
+  const bool ownFault = message.find(module) != std::string::npos;
+  Note(search, ownFault ? message : module + ": " + message, !ownFault);
 }
 
 // The module's table, if `handle` is a window module of this build of the program.
@@ -73,15 +80,10 @@ void LoadTrusted(const std::string& path, const struct stat& program, Search& se
     if (void* handle = dlopen(descriptor.c_str(), RTLD_NOW | RTLD_LOCAL)) {
       TakeTable(handle, path, search);
     } else {
-      // The loader names the descriptor where it means the file, or else the library it
-      // did not find.
+      // The loader names the descriptor where it means the file.
       std::string message = dlerror();
-      if (message.rfind(descriptor, 0) == 0) {
-        message.replace(0, descriptor.size(), path);
-      } else {
-        message = path + ": " + message;
-      }
-      Note(search, message, true);
+      if (message.rfind(descriptor, 0) == 0) message.replace(0, descriptor.size(), path);
+      NoteLoaderMessage(search, path, message);
     }
   }
   close(file);
@@ -97,7 +99,7 @@ void LoadFromLibraryPath(Search& search) {
   const std::string message = dlerror();
   // Not being there is no problem of the module's.
   const std::string absent = std::string(kModuleName) + ": cannot open shared object file";
-  if (message.rfind(absent, 0) != 0) Note(search, message, true);
+  if (message.rfind(absent, 0) != 0) NoteLoaderMessage(search, kModuleName, message);
 }
 
 // Looks for the module beside the running executable (as the kernel names it, whatever
