@@ -41,19 +41,22 @@ void NoteLoaderMessage(Search& search, const std::string& module, const std::str
   Note(search, ownFault ? message : module + ": " + message, !ownFault);
 }
 
-// The module's table, if `handle` is a window module of this build of the program.
+// The module's table, if `handle` is a window module of this build of the program; any
+// other library is unloaded again.
 void TakeTable(void* handle, const std::string& where, Search& search) {
   using Entry = const WindowModule* (*)();
   const auto entry = reinterpret_cast<Entry>(dlsym(handle, kWindowModuleEntry));
   const WindowModule* table = entry != nullptr ? entry() : nullptr;
-  if (table == nullptr) {
-    Note(search, where + ": not a window module of tolvanConfigInstaller", false);
-  } else if (table->interface != kWindowModuleInterface || table->programVersion == nullptr ||
-             std::strcmp(table->programVersion, TCI_VERSION) != 0) {
-    Note(search, where + ": a window module of another build of tolvanConfigInstaller", false);
-  } else {
+  if (table != nullptr && table->interface == kWindowModuleInterface &&
+      table->programVersion != nullptr && std::strcmp(table->programVersion, TCI_VERSION) == 0) {
     search.module = table;
+    return;
   }
+  Note(search,
+       where + (table == nullptr ? ": not a window module of tolvanConfigInstaller"
+                                 : ": a window module of another build of tolvanConfigInstaller"),
+       false);
+  dlclose(handle);
 }
 
 // Loads `path` if it is a module the program may trust as much as itself: a regular file
