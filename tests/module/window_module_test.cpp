@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,6 +179,24 @@ INSTANTIATE_TEST_SUITE_P(Places, WindowModule, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {
                            return std::string(param.param.name);
                          });
+
+// The program and the module where `cmake --install` puts them find each other. Their
+// folders' install scripts are run alone, so that nothing but the prefix is written (the
+// whole install writes its list of files into the build folder).
+TEST(InstalledWindowModule, IsFoundFromTheInstalledProgram) {
+  const fixtures::TempFolder prefix;
+  for (const char* folder : {"app", "platform/qt"}) {
+    const std::string install = "'" TCI_CMAKE "' -DCMAKE_INSTALL_PREFIX='" +
+                                prefix.Path().string() + "' -P '" TCI_BUILD_FOLDER "/" + folder +
+                                "/cmake_install.cmake' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  }
+  const std::string program = (prefix.Path() / "bin/tolvanConfigInstaller").string();
+  const ProgramRun run =
+      module_tests::RunProgram({program, {program}, module_tests::EnvironmentWithoutDisplay(), {}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, std::string(kLoaded) + kUnattendedWay);
+}
 
 // Everything but the window, from a copy of the program alone on a media folder beside its
 // payload; the window itself says what it lacks, in the transcript too.
