@@ -20,13 +20,14 @@ bool QtWindowSystemPresent(std::string& needed) {
   return false;
 }
 
+// The Qt interface, owned by the caller.
 InterfaceBackend* CreateQtInterface() { return new QtInterface(); }
 
 }  // namespace
 }  // namespace platform
 
-extern "C" __attribute__((visibility("default"))) const platform::WindowModule*
-tolvanConfigInstallerWindowModule() {
+// The entry point of window_module.h: the Qt backend's table, of this build.
+extern "C" const platform::WindowModule* tolvanConfigInstallerWindowModule() {
   static const platform::WindowModule table = {platform::kWindowModuleInterface, TCI_VERSION,
                                                &platform::QtWindowSystemPresent,
                                                &platform::CreateQtInterface};

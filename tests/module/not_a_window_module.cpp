@@ -1,4 +1,2 @@
 // A shared library that happens to bear the window module's name: it has no entry point.
-extern "C" __attribute__((visibility("default"))) int tolvanConfigInstallerSomethingElse() {
-  return 1;
-}
+extern "C" int tolvanConfigInstallerSomethingElse() { return 1; }

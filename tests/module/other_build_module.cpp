@@ -2,8 +2,7 @@
 // another interface.
 #include "platform/common/window_module.h"
 
-extern "C" __attribute__((visibility("default"))) const platform::WindowModule*
-tolvanConfigInstallerWindowModule() {
+extern "C" const platform::WindowModule* tolvanConfigInstallerWindowModule() {
   static const platform::WindowModule table = {platform::kWindowModuleInterface + 1, "0.9", nullptr,
                                                nullptr};
   return &table;
