@@ -20,15 +20,16 @@ struct CopyTally {
   std::uint64_t filesNew = 0;
   std::uint64_t filesReplaced = 0;  // the target held other content
   std::uint64_t filesSame = 0;      // the target held the same bytes
-  // Each entry the copy could not bring over (a file, or a folder with all it holds), as
-  // many as its copy-failed events.
+  // Each entry the copy could not bring over, a file or a folder: as many as its
+  // copy-failed events, the count its final box gives.
   std::uint64_t filesNotCopied = 0;
   // The sizes of the files that landed (new, replaced or same).
   std::uint64_t bytesCopied = 0;
 };
 
 // The figures of this process so far; all 0 before anything is created or copied. The
-// reference stays valid and follows the counting.
+// reference stays valid and follows the counting: a file counts, with its bytes, once it
+// has taken its target's place, a folder once it is made.
 const CopyTally& CurrentCopyTally();
 
 // Whether the copy of the payload has begun in this process.
