@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   }
   platform::UseInterface(ChooseInterface(options));
   SetUnattendedRun(platform::Interface().IsScripted());
+  platform::SetDryRun(options.dryRun ? platform::TRUE : platform::FALSE);
   // Said at once: without its prefix every later step would fail as a missing drive.
   std::string problem;
   if (!platform::CheckSystemPresent(problem)) {

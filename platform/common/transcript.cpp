@@ -127,6 +127,15 @@ void CopyFailed(const char* source, const char* target, const std::string& error
       .Write();
 }
 
+void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces) {
+  Line("would-copy")
+      .Text("source", SystemTextToUtf8(source))
+      .Text("target", SystemTextToUtf8(target))
+      .Number("size", static_cast<long long>(bytes))
+      .Text("action", replaces ? "replace" : "new")
+      .Write();
+}
+
 void Exit(int code) { Line("exit").Number("code", code).Write(); }
 
 std::string Quote(const std::string& text) {

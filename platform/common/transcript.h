@@ -2,6 +2,7 @@
 // to the file that --log names. Texts and paths appear exactly as the program holds them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/win32_types.h"
@@ -32,6 +33,8 @@ struct DialogEnd {
 void Dialog(const DialogEnd& end);
 // Paths as the core holds them (system code page); converted to UTF-8 here.
 void CopyFailed(const char* source, const char* target, const std::string& error);
+// A dry run's file: `action` "replace" when `replaces`, else "new". Paths as CopyFailed.
+void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
 void Exit(int code);
 
 // The escaped JSON string for `text` (quotes included); invalid UTF-8 becomes U+FFFD.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/common/interface_backend.h"
+#include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window.h"
 #include "platform/scripted/scripted_interface.h"
@@ -302,6 +303,13 @@ void InitCommonControls() {}
 // The copy's failures are events of the run, recorded with the boxes the user saw.
 void RecordCopyFailed(const char* source, const char* target, const std::string& error) {
   transcript::CopyFailed(source, target, error);
+}
+
+void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces) {
+  transcript::WouldCopy(source, target, bytes, replaces);
+  PrintNotice(std::string("would copy ") + SystemTextToUtf8(source) + " to " +
+              SystemTextToUtf8(target) + " (" + std::to_string(bytes) + " bytes, " +
+              (replaces ? "replacing a file" : "new") + ")");
 }
 
 }  // namespace platform
