@@ -92,6 +92,11 @@ std::string Utf8ToSystemText(const std::string& text);
 // once at start-up (the Win32 backend asks the system instead).
 void InitialiseCommandLine(int argc, char** argv);
 
+// The width in columns of the terminal standard error writes to; 0 when it writes to no
+// terminal (a file, a pipe). POSIX: a terminal device, 80 columns when it tells no width.
+// Win32: a console screen buffer, the width of its window.
+int StderrTerminalColumns();
+
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 std::size_t GlobalSize(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);

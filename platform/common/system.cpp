@@ -175,6 +175,8 @@ std::string Utf8ToSystemText(const std::string& text) { return Backend().utf8ToS
 
 void InitialiseCommandLine(int argc, char** argv) { Backend().initialiseCommandLine(argc, argv); }
 
+int StderrTerminalColumns() { return Backend().stderrTerminalColumns(); }
+
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
   if (const int error = faults::Check(Operation::Allocate)) {
     SetLastError(static_cast<DWORD>(error));
