@@ -45,22 +45,29 @@ std::string Bytes(double bytes) {
   return text;
 }
 
-// The figures and the rate of the phase so far.
+// The figures of the phase so far, and their rate once the phase has run long enough for
+// one to mean something.
 std::string Figures(double seconds) {
-  const double perSecond = seconds > 0 ? 1 / seconds : 0;
+  constexpr double kLeastSecondsForARate = 0.5;
+  const bool rated = seconds >= kLeastSecondsForARate;
   char text[96];
   if (phase.name == kSearching || copyFigures == nullptr) {
-    std::snprintf(text, sizeof text, "%llu folders, %.0f/s",
-                  static_cast<unsigned long long>(phase.folders),
-                  static_cast<double>(phase.folders) * perSecond);
+    const auto folders = static_cast<unsigned long long>(phase.folders);
+    if (rated) {
+      std::snprintf(text, sizeof text, "%llu folders, %.0f/s", folders,
+                    static_cast<double>(phase.folders) / seconds);
+    } else {
+      std::snprintf(text, sizeof text, "%llu folders", folders);
+    }
     return text;
   }
   const CopyFigures figures = copyFigures();
-  std::snprintf(text, sizeof text, "%llu files, %s, %s/s",
-                static_cast<unsigned long long>(figures.files),
-                Bytes(static_cast<double>(figures.bytes)).c_str(),
-                Bytes(static_cast<double>(figures.bytes) * perSecond).c_str());
-  return text;
+  const auto bytes = static_cast<double>(figures.bytes);
+  std::snprintf(text, sizeof text, "%llu files, %s", static_cast<unsigned long long>(figures.files),
+                Bytes(bytes).c_str());
+  std::string line = text;
+  if (rated) line += ", " + Bytes(bytes / seconds) + "/s";
+  return line;
 }
 
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
