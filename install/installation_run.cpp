@@ -14,6 +14,7 @@
 #include "install/destination_choice.h"
 #include "install/status_line.h"
 #include "platform/system.h"
+#include "platform/ui.h"
 #include "support/format.h"
 #include "support/installer_folder.h"
 #include "support/letter_case.h"
@@ -233,11 +234,13 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
                          platform::FALSE);
   SetStatusTextFormat(promptLine, L"Copying files now.");
   platform::HoldSourceTree(installerFolder);
+  platform::RecordCopyBegun();
   for (const std::string& name : payload) {
     CopyPayloadFolder(statusLine, installerFolder, destination, name);
   }
   for (const PassedOverEntry& entry : listing.unnameableConfigurations) {
     RecordPassedOver(installerFolder, destination, entry);
   }
+  platform::RecordCopyEnded();
   ReportOutcome();
 }

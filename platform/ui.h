@@ -100,5 +100,9 @@ void RecordCopyFailed(const char* source, const char* target, const std::string&
 // `bytes` long, replacing a file there when `replaces`, else new. Said on stderr too, so
 // that a dry run without a transcript still shows its list.
 void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
+// The beginning and the end of the copy of the payload, between which the transcript's
+// summary times the copy; the summary then comes before the exit.
+void RecordCopyBegun();
+void RecordCopyEnded();
 
 }  // namespace platform

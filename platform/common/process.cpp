@@ -1,15 +1,22 @@
-// Ending the process, with the transcript's last line written first.
+// Ending the process, with the transcript's last lines written first: the copy's summary
+// when a copy ran, then the exit.
 #include "platform/process.h"
 
 #include <cstdlib>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/progress_line.h"
 #include "platform/common/transcript.h"
 
 namespace platform {
 
+// A copy cut short by a fatal end is summed up as far as it went.
 void exit(int code) {
   progress_line::Clear();
+  if (CopyHasBegun()) {
+    MarkCopyEnded();
+    transcript::Summary(CurrentCopyTally(), CopySeconds());
+  }
   transcript::Exit(code);
   transcript::Close();
   std::exit(code);

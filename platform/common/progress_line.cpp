@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/terminal_text.h"
 #include "platform/system.h"
 
@@ -30,7 +31,6 @@ std::string folder;
 Clock::time_point lastDrawn;
 bool drawnOnce = false;
 int drawnColumns = 0;
-CopyFiguresSource copyFigures = nullptr;
 
 // `bytes` for a person: B, KiB, MiB or GiB with one decimal.
 std::string Bytes(double bytes) {
@@ -51,7 +51,8 @@ std::string Figures(double seconds) {
   constexpr double kLeastSecondsForARate = 0.5;
   const bool rated = seconds >= kLeastSecondsForARate;
   char text[96];
-  if (phase.name == kSearching || copyFigures == nullptr) {
+  // A dry run copies nothing, so that its figures are the folders it went through.
+  if (phase.name == kSearching || IsDryRun()) {
     const auto folders = static_cast<unsigned long long>(phase.folders);
     if (rated) {
       std::snprintf(text, sizeof text, "%llu folders, %.0f/s", folders,
@@ -61,12 +62,14 @@ std::string Figures(double seconds) {
     }
     return text;
   }
-  const CopyFigures figures = copyFigures();
-  const auto bytes = static_cast<double>(figures.bytes);
-  std::snprintf(text, sizeof text, "%llu files, %s", static_cast<unsigned long long>(figures.files),
+  const CopyTally& tally = CurrentCopyTally();
+  const std::uint64_t files = tally.filesNew + tally.filesReplaced + tally.filesSame;
+  const auto bytes = static_cast<double>(tally.bytesCopied);
+  std::snprintf(text, sizeof text, "%llu files, %s", static_cast<unsigned long long>(files),
                 Bytes(bytes).c_str());
   std::string line = text;
-  if (rated) line += ", " + Bytes(bytes / seconds) + "/s";
+  const double copySeconds = CopySeconds();
+  if (copySeconds >= kLeastSecondsForARate) line += ", " + Bytes(bytes / copySeconds) + "/s";
   return line;
 }
 
@@ -132,7 +135,5 @@ void Clear() {
   std::fflush(stderr);
   shown = false;
 }
-
-void SetCopyFiguresSource(CopyFiguresSource source) { copyFigures = source; }
 
 }  // namespace platform::progress_line

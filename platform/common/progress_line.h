@@ -1,10 +1,10 @@
 // The progress an unattended run shows on a terminal: one line on standard error,
 // rewritten in place (a carriage return, the text cut to the terminal's width, blanks to
-// its end) with the phase, the figures reached, the rate and the folder. Nothing of it
-// when standard error is no terminal, so that a log gets only the plain lines.
+// its end) with the phase, the figures reached (folders searched; files and bytes copied,
+// from the copy's tally), their rate and the folder. Nothing of it when standard error is
+// no terminal, so that a log gets only the plain lines.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace platform::progress_line {
@@ -24,14 +24,5 @@ void Step();
 // Takes the line off the terminal, so that what is printed next stands on its own; the
 // next step draws it again.
 void Clear();
-
-// What the copy has brought over so far, from whatever counts it.
-struct CopyFigures {
-  std::uint64_t files = 0;
-  std::uint64_t bytes = 0;
-};
-using CopyFiguresSource = CopyFigures (*)();
-// Names where the copy's figures come from; without one the line counts folders only.
-void SetCopyFiguresSource(CopyFiguresSource source);
 
 }  // namespace platform::progress_line

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/dry_run.h"
 #include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
@@ -222,7 +223,10 @@ int _mkdir(const char* path) {
     errno = error;
     return -1;
   }
-  return dry_run::Active() ? dry_run::MakeFolder(path) : Backend().makeFolder(path);
+  if (dry_run::Active()) return dry_run::MakeFolder(path);
+  const int made = Backend().makeFolder(path);
+  if (made == 0) CountFolderCreated();
+  return made;
 }
 
 std::FILE* fopen(const char* path, const char* mode) {
@@ -333,6 +337,64 @@ std::FILE* ReplacementStream(ReplacementFile* replacement) {
   return Backend().replacementStream(replacement);
 }
 
+namespace {
+
+// Whether the two streams, read from where they stand to their ends, hold the same bytes;
+// false too when either cannot be read. Read unbuffered in large blocks, as the copy reads.
+bool HoldSameBytes(std::FILE* first, std::FILE* second) {
+  constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+  static char firstBlock[kBlockBytes];
+  static char secondBlock[kBlockBytes];
+  std::setvbuf(first, nullptr, _IONBF, 0);
+  std::setvbuf(second, nullptr, _IONBF, 0);
+  for (;;) {
+    TellBusy();
+    const std::size_t firstRead = std::fread(firstBlock, 1, kBlockBytes, first);
+    const std::size_t secondRead = std::fread(secondBlock, 1, kBlockBytes, second);
+    if (firstRead != secondRead || std::memcmp(firstBlock, secondBlock, firstRead) != 0) {
+      return false;
+    }
+    if (firstRead < kBlockBytes) return std::ferror(first) == 0 && std::ferror(second) == 0;
+  }
+}
+
+// What the target of the closed replacement holds, looked at while it is still there, and
+// the replacement's bytes. Contents are compared only where the sizes agree, which few
+// changed files do; a target that cannot be read counts as different.
+TargetBefore CompareWithTarget(ReplacementFile* replacement, std::uint64_t& bytes) {
+  const ReplacementSizes sizes = Backend().measureReplacement(replacement);
+  bytes = sizes.written;
+  if (sizes.target == TargetEntry::Missing) return TargetBefore::Missing;
+  if (sizes.target == TargetEntry::Other || sizes.targetBytes != sizes.written) {
+    return TargetBefore::Different;
+  }
+  std::FILE* written = nullptr;
+  std::FILE* target = nullptr;
+  if (!Backend().openReplacementAndTarget(replacement, &written, &target)) {
+    return TargetBefore::Different;
+  }
+  const bool same = HoldSameBytes(written, target);
+  std::fclose(written);
+  std::fclose(target);
+  return same ? TargetBefore::Same : TargetBefore::Different;
+}
+
+// Puts the closed replacement in its target's place, behind the rename fault, and counts
+// it in the copy's tally once it is there.
+CommitResult PutInTargetsPlace(ReplacementFile* replacement) {
+  std::uint64_t bytes = 0;
+  const TargetBefore before = CompareWithTarget(replacement, bytes);
+  if (const int renameFault = faults::Check(Operation::Rename)) {
+    SetLastError(static_cast<DWORD>(renameFault));
+    return CommitResult::RenameFailed;
+  }
+  if (!Backend().replaceTarget(replacement)) return CommitResult::RenameFailed;
+  CountFileCopied(before, bytes);
+  return CommitResult::Committed;
+}
+
+}  // namespace
+
 // A close with a fault injected is made all the same, as fclose does, so that what
 // follows a failed close is the backend's own cleanup. The release keeps the errno and the
 // last error that tell the caller why.
@@ -342,11 +404,8 @@ CommitResult CommitReplacementFile(ReplacementFile* replacement) {
   if (!Backend().closeReplacementStream(replacement) || closeFault != 0) {
     if (closeFault != 0) errno = closeFault;
     result = CommitResult::CloseFailed;
-  } else if (const int renameFault = faults::Check(Operation::Rename)) {
-    SetLastError(static_cast<DWORD>(renameFault));
-    result = CommitResult::RenameFailed;
-  } else if (!Backend().replaceTarget(replacement)) {
-    result = CommitResult::RenameFailed;
+  } else {
+    result = PutInTargetsPlace(replacement);
   }
   const int error = errno;
   const DWORD lastError = GetLastError();

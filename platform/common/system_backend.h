@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -39,6 +40,19 @@ BOOL CloseStreamChecked(std::FILE* stream);
 // does: the length copied, or for a buffer too small the cut, terminated path, `size` and
 // ERROR_INSUFFICIENT_BUFFER; 0 and that error for no buffer at all.
 DWORD CopyModuleFileName(const std::string& path, char* out, DWORD size);
+
+// What stands at a replacement's target just before the commit takes it away, and the
+// sizes, by which the copy's tally tells a new file from a replaced or an unchanged one.
+enum class TargetEntry {
+  Missing,  // no entry
+  Other,    // a link, a folder, a special file: nothing whose bytes are compared
+  File,     // a regular file
+};
+struct ReplacementSizes {
+  std::uint64_t written = 0;  // the bytes of the closed replacement file
+  TargetEntry target = TargetEntry::Missing;
+  std::uint64_t targetBytes = 0;  // of a regular file at the target
+};
 
 // Each entry keeps the contract of the system.h function of the same name.
 struct SystemBackend {
@@ -95,6 +109,13 @@ struct SystemBackend {
   // Closes what is still open, removes the file unless it has replaced the target, and
   // frees the replacement.
   void (*releaseReplacementFile)(ReplacementFile* replacement);
+  // Of a replacement whose stream is closed: its sizes and what stands at its target.
+  ReplacementSizes (*measureReplacement)(ReplacementFile* replacement);
+  // Opens the closed replacement file and the regular file at its target, each as a binary
+  // stream for reading, which the caller closes; FALSE, with nothing left open, when either
+  // cannot be opened or the target is no regular file any more. Neither open can block.
+  BOOL (*openReplacementAndTarget)
+  (ReplacementFile* replacement, std::FILE** written, std::FILE** target);
 
   BOOL (*checkSystemPresent)(std::string& problem);
   BOOL (*lockInstallationFolder)(const char* path);

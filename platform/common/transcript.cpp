@@ -3,8 +3,11 @@
 #include "platform/common/transcript.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/common/terminal_text.h"
@@ -30,6 +33,19 @@ class Line {
 
   Line& Number(const char* name, long long value) {
     text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    return *this;
+  }
+
+  Line& Count(const char* name, std::uint64_t value) {
+    text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    return *this;
+  }
+
+  // Seconds to the millisecond, as a JSON number with three decimals.
+  Line& Seconds(const char* name, double value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3f", value);
+    text_ += ",\"" + std::string(name) + "\":" + number;
     return *this;
   }
 
@@ -127,11 +143,23 @@ void CopyFailed(const char* source, const char* target, const std::string& error
       .Write();
 }
 
+void Summary(const CopyTally& tally, double seconds) {
+  Line("summary")
+      .Count("folders_created", tally.foldersCreated)
+      .Count("files_new", tally.filesNew)
+      .Count("files_replaced", tally.filesReplaced)
+      .Count("files_same", tally.filesSame)
+      .Count("files_not_copied", tally.filesNotCopied)
+      .Count("bytes_copied", tally.bytesCopied)
+      .Seconds("seconds", seconds)
+      .Write();
+}
+
 void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces) {
   Line("would-copy")
       .Text("source", SystemTextToUtf8(source))
       .Text("target", SystemTextToUtf8(target))
-      .Number("size", static_cast<long long>(bytes))
+      .Count("size", bytes)
       .Text("action", replaces ? "replace" : "new")
       .Write();
 }

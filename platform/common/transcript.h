@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/copy_tally.h"
 #include "platform/win32_types.h"
 
 namespace platform::transcript {
@@ -35,6 +36,8 @@ void Dialog(const DialogEnd& end);
 void CopyFailed(const char* source, const char* target, const std::string& error);
 // A dry run's file: `action` "replace" when `replaces`, else "new". Paths as CopyFailed.
 void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
+// What the copy did and how long it took, written once before `exit` when a copy ran.
+void Summary(const CopyTally& tally, double seconds);
 void Exit(int code);
 
 // The escaped JSON string for `text` (quotes included); invalid UTF-8 becomes U+FFFD.

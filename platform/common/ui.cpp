@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
 #include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
@@ -300,8 +301,10 @@ BOOL DrawIcon(HDC context, int x, int y, HICON icon) {
 // The backends ready their controls themselves when they are made.
 void InitCommonControls() {}
 
-// The copy's failures are events of the run, recorded with the boxes the user saw.
+// The copy's failures are events of the run, recorded with the boxes the user saw, and
+// counted for its summary.
 void RecordCopyFailed(const char* source, const char* target, const std::string& error) {
+  CountFileNotCopied();
   transcript::CopyFailed(source, target, error);
 }
 
@@ -311,5 +314,8 @@ void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes
               SystemTextToUtf8(target) + " (" + std::to_string(bytes) + " bytes, " +
               (replaces ? "replacing a file" : "new") + ")");
 }
+void RecordCopyBegun() { MarkCopyBegun(); }
+
+void RecordCopyEnded() { MarkCopyEnded(); }
 
 }  // namespace platform

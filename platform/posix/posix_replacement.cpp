@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -192,6 +193,82 @@ BOOL posixReplaceTarget(ReplacementFile* replacement) {
   replacement->named = false;
   ForgetTemporaryFile();
   return TRUE;
+}
+
+namespace {
+
+// The status of the closed replacement file: of its spare descriptor while it is unnamed,
+// else of its name, which must still be its own.
+bool WrittenStatus(const ReplacementFile& replacement, struct stat& status) {
+  if (!replacement.named) return fstat(replacement.linkable, &status) == 0;
+  return fstatat(replacement.folder, replacement.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         status.st_dev == replacement.identity.st_dev &&
+         status.st_ino == replacement.identity.st_ino;
+}
+
+// The closed replacement file opened anew for reading: through /proc while it is unnamed
+// (its spare descriptor only writes), else by its name, checked to be still its own; -1
+// when it cannot be.
+int OpenWrittenForReading(const ReplacementFile& replacement) {
+  const int fd =
+      replacement.named
+          ? openat(replacement.folder, replacement.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+          : open(DescriptorPath(replacement.linkable).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat status {};
+  if (fd >= 0 && (fstat(fd, &status) != 0 || status.st_dev != replacement.identity.st_dev ||
+                  status.st_ino != replacement.identity.st_ino)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The regular file at the target opened for reading, never through a link nor blocking on
+// what was put in its place; -1 when it cannot be.
+int OpenTargetForReading(const ReplacementFile& replacement) {
+  const int fd = openat(replacement.folder, replacement.targetName.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status {};
+  if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A binary stream for reading over `fd`, which it then owns; null, with `fd` closed, when
+// none can be made.
+std::FILE* ReadingStream(int fd) {
+  if (fd < 0) return nullptr;
+  std::FILE* const stream = fdopen(fd, "rb");
+  if (stream == nullptr) close(fd);
+  return stream;
+}
+
+}  // namespace
+
+ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement) {
+  ReplacementSizes sizes;
+  struct stat written {};
+  if (WrittenStatus(*replacement, written))
+    sizes.written = static_cast<std::uint64_t>(written.st_size);
+  struct stat target {};
+  if (fstatat(replacement->folder, replacement->targetName.c_str(), &target, AT_SYMLINK_NOFOLLOW) ==
+      0) {
+    sizes.target = S_ISREG(target.st_mode) ? TargetEntry::File : TargetEntry::Other;
+    sizes.targetBytes = static_cast<std::uint64_t>(target.st_size);
+  }
+  return sizes;
+}
+
+BOOL posixOpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
+                                   std::FILE** target) {
+  *written = ReadingStream(OpenWrittenForReading(*replacement));
+  *target = *written == nullptr ? nullptr : ReadingStream(OpenTargetForReading(*replacement));
+  if (*target != nullptr) return TRUE;
+  if (*written != nullptr) std::fclose(*written);
+  *written = nullptr;
+  return FALSE;
 }
 
 void posixReleaseReplacementFile(ReplacementFile* replacement) {

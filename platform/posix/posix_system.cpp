@@ -59,6 +59,8 @@ const SystemBackend& BuildSystemBackend() {
     table.closeReplacementStream = posixCloseReplacementStream;
     table.replaceTarget = posixReplaceTarget;
     table.releaseReplacementFile = posixReleaseReplacementFile;
+    table.measureReplacement = posixMeasureReplacement;
+    table.openReplacementAndTarget = posixOpenReplacementAndTarget;
     table.checkSystemPresent = posixCheckSystemPresent;
     table.lockInstallationFolder = posixLockInstallationFolder;
     table.holdSourceTree = posixHoldSourceTree;

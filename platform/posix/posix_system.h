@@ -16,6 +16,8 @@
 
 namespace platform {
 
+struct ReplacementSizes;
+
 // Win32 error codes that only the backend reports.
 constexpr DWORD kErrorInvalidHandle = 6;
 constexpr DWORD kErrorInvalidParameter = 87;
@@ -164,6 +166,9 @@ std::FILE* posixReplacementStream(ReplacementFile* replacement);
 BOOL posixCloseReplacementStream(ReplacementFile* replacement);
 BOOL posixReplaceTarget(ReplacementFile* replacement);
 void posixReleaseReplacementFile(ReplacementFile* replacement);
+ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement);
+BOOL posixOpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
+                                   std::FILE** target);
 
 // posix_wildcards.cpp: Windows' matching of a search pattern's last component.
 // '*' matches any run of characters, '?' exactly one; letters match in any case.

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "platform/common/interrupt.h"
@@ -46,15 +48,16 @@ BOOL Mark(ReplacementFile& replacement, bool remove) {
 }
 
 // Creates a new file under a name no entry of the folder has: exclusively, so that nothing
-// standing there is opened, and sharing deletion, so that it can be moved while open.
+// standing there is opened, and sharing deletion, so that it can be moved while open. It
+// is readable too, so that the copy's tally can compare it with its target.
 HANDLE CreateNamed(ReplacementFile& replacement) {
   for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
     replacement.path = replacement.folder->PathOf(ReplacementCandidateName());
     replacement.unlimitedPath = win32UnlimitedPath(replacement.path);
     if (replacement.unlimitedPath.empty()) return INVALID_HANDLE_VALUE;
     const HANDLE file =
-        ::CreateFileW(replacement.unlimitedPath.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(replacement.unlimitedPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                      FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const ::DWORD error = ::GetLastError();
     if (file != INVALID_HANDLE_VALUE ||
         (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
@@ -145,6 +148,74 @@ BOOL win32ReplaceTarget(ReplacementFile* replacement) {
   replacement->replaced = true;
   ForgetTemporaryFile();
   return TRUE;
+}
+
+namespace {
+
+// The closed replacement file as a stream for reading from its beginning, over a handle of
+// its own; null when none can be made.
+std::FILE* WrittenForReading(const ReplacementFile& replacement) {
+  const HANDLE process = ::GetCurrentProcess();
+  HANDLE reader = INVALID_HANDLE_VALUE;
+  if (!::DuplicateHandle(process, replacement.file, process, &reader, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return nullptr;
+  }
+  // The duplicate shares the position the writing left at the end.
+  ::LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(reader, start, nullptr, FILE_BEGIN)) {
+    ::CloseHandle(reader);
+    return nullptr;
+  }
+  return win32StreamOf(reader, _O_RDONLY | _O_BINARY, "rb");
+}
+
+// The file on disk at the target as a stream for reading, never through a reparse point;
+// null when there is none.
+std::FILE* TargetForReading(const ReplacementFile& replacement) {
+  const HANDLE file =
+      ::CreateFileW(replacement.unlimitedTarget.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  ::BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+          0) {
+    ::CloseHandle(file);
+    return nullptr;
+  }
+  return win32StreamOf(file, _O_RDONLY | _O_BINARY, "rb");
+}
+
+}  // namespace
+
+ReplacementSizes win32MeasureReplacement(ReplacementFile* replacement) {
+  ReplacementSizes sizes;
+  ::LARGE_INTEGER written{};
+  if (::GetFileSizeEx(replacement->file, &written)) {
+    sizes.written = static_cast<std::uint64_t>(written.QuadPart);
+  }
+  ::WIN32_FILE_ATTRIBUTE_DATA target{};
+  if (::GetFileAttributesExW(replacement->unlimitedTarget.c_str(), GetFileExInfoStandard,
+                             &target)) {
+    const bool other =
+        (target.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+    sizes.target = other ? TargetEntry::Other : TargetEntry::File;
+    sizes.targetBytes =
+        (std::uint64_t{target.nFileSizeHigh} << 32) | std::uint64_t{target.nFileSizeLow};
+  }
+  return sizes;
+}
+
+BOOL win32OpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
+                                   std::FILE** target) {
+  *written = WrittenForReading(*replacement);
+  *target = *written == nullptr ? nullptr : TargetForReading(*replacement);
+  if (*target != nullptr) return TRUE;
+  if (*written != nullptr) std::fclose(*written);
+  *written = nullptr;
+  return FALSE;
 }
 
 // The mark is set again on a file that has not replaced its target, so that it is removed

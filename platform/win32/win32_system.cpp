@@ -65,6 +65,8 @@ const SystemBackend& BuildSystemBackend() {
     table.closeReplacementStream = win32CloseReplacementStream;
     table.replaceTarget = win32ReplaceTarget;
     table.releaseReplacementFile = win32ReleaseReplacementFile;
+    table.measureReplacement = win32MeasureReplacement;
+    table.openReplacementAndTarget = win32OpenReplacementAndTarget;
     table.checkSystemPresent = win32CheckSystemPresent;
     table.lockInstallationFolder = win32LockInstallationFolder;
     table.holdSourceTree = win32HoldSourceTree;

@@ -11,6 +11,8 @@
 
 namespace platform {
 
+struct ReplacementSizes;
+
 // win32_errors.cpp: the thread's last error, and the errno value a run-time library call
 // reports for the Win32 error that made it fail.
 DWORD win32GetLastError();
@@ -137,6 +139,9 @@ std::FILE* win32ReplacementStream(ReplacementFile* replacement);
 BOOL win32CloseReplacementStream(ReplacementFile* replacement);
 BOOL win32ReplaceTarget(ReplacementFile* replacement);
 void win32ReleaseReplacementFile(ReplacementFile* replacement);
+ReplacementSizes win32MeasureReplacement(ReplacementFile* replacement);
+BOOL win32OpenReplacementAndTarget(ReplacementFile* replacement, std::FILE** written,
+                                   std::FILE** target);
 
 // win32_search.cpp
 HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);

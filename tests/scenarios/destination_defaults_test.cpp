@@ -183,7 +183,8 @@ TEST_F(Acceptance, KelvoOnAFreshSystemAfterTheQuestion) {
   EXPECT_LT(firstCopy, done) << out.Log();
   for (std::size_t i = done + 1; i < out.transcript.size(); ++i) {
     const Event& after = out.transcript[i];
-    EXPECT_TRUE(after.Is("exit") || (after.Is("dialog") && after["name"] == "installer"))
+    EXPECT_TRUE(after.Is("summary") || after.Is("exit") ||
+                (after.Is("dialog") && after["name"] == "installer"))
         << "after the completion box: " << ::testing::PrintToString(after);
   }
 

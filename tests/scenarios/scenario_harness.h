@@ -61,7 +61,7 @@ struct Event {
 };
 void PrintTo(const Event& event, std::ostream* out);
 
-// Parses one line of JSON holding an object of string and integer fields, strings in valid
+// Parses one line of JSON holding an object of string and number fields, strings in valid
 // UTF-8; nothing when the line is anything else.
 std::optional<Event> ParseEvent(const std::string& line);
 
