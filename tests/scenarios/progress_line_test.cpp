@@ -62,6 +62,20 @@ TerminalOutput TakeApart(const std::string& raw, int width) {
   return out;
 }
 
+// `raw` without its CSI sequences (ESC, "[", parameters, one final byte).
+std::string WithoutControlSequences(const std::string& raw) {
+  std::string text;
+  for (std::size_t at = 0; at < raw.size(); ++at) {
+    if (raw[at] == '\x1b' && at + 1 < raw.size() && raw[at + 1] == '[') {
+      at += 2;
+      while (at < raw.size() && !(raw[at] >= 0x40 && raw[at] <= 0x7e)) ++at;
+      continue;
+    }
+    text += raw[at];
+  }
+  return text;
+}
+
 class ProgressLineTest : public ::testing::Test {
  protected:
   // A drive with many folders to search, one of them named to drive a terminal, and a
@@ -94,34 +108,48 @@ TEST_F(ProgressLineTest, IsDrawnInPlaceAtMostTenTimesASecondAndClearedBeforeEver
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   ExpectInstalled(out);
-  if (box.UnderLauncher() && out.errors.find('\r') == std::string::npos) {
-    GTEST_SKIP() << "Wine gives the Windows program no console for a terminal it was started on";
+  // Far more folders were shown than lines can have been drawn.
+  EXPECT_GT(out.StatusTexts().size(), 3000u);
+  if (box.UnderLauncher()) {
+    // Wine shows the Windows program's console on the terminal by drawing it there itself,
+    // with escape sequences of its own (cursor moves for blanks, erasures), so that only
+    // what appears can be checked: the line, and no escape of a folder's name.
+    const std::string shown = WithoutControlSequences(out.errors);
+    EXPECT_NE(shown.find("searching"), std::string::npos) << out.errors;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << out.errors;
+    return;
   }
 
   const TerminalOutput terminal = TakeApart(out.errors, kColumns - 1);
   ASSERT_FALSE(terminal.drawn.empty()) << out.errors;
-  // Far more folders were shown than lines drawn: the limit, not the run, set the count.
-  EXPECT_GT(out.StatusTexts().size(), 3000u);
   EXPECT_LE(terminal.drawn.size(), static_cast<std::size_t>(seconds * 10) + 2) << seconds << " s";
   bool searched = false;
   for (const std::string& line : terminal.drawn) {
     searched = searched || StartsWith(line, "searching  ");
     EXPECT_TRUE(StartsWith(line, "searching  ") || StartsWith(line, "copying  ")) << line;
-    EXPECT_EQ(line.find_first_of("\x1b\x07\n"), std::string::npos) << line;
   }
   EXPECT_TRUE(searched);
-  // No line stood when another was printed, nor at the end; a file gets the same lines.
+  // No line stood when another was printed, nor at the end; and the folder's escapes were
+  // shown, never sent.
   EXPECT_EQ(terminal.overwritten, 0) << out.errors;
   EXPECT_FALSE(terminal.shownAtEnd) << out.errors;
-  EXPECT_NE(terminal.plain.find(std::string(kNoticeStart) + "Congratulations"), std::string::npos)
-      << terminal.plain;
-  EXPECT_EQ(out.errors.find('\x1b'), std::string::npos);
+  EXPECT_EQ(out.errors.find_first_of("\x1b\x07"), std::string::npos);
 
+  // A file gets exactly what the terminal got besides the line.
   box.GiveStandardErrorATerminal(0);
   const Outcome plain = Install();
   ExpectInstalled(plain);
-  EXPECT_EQ(plain.errors.find('\r'), std::string::npos) << plain.errors;
   EXPECT_EQ(plain.errors, terminal.plain);
+}
+
+TEST_F(ProgressLineTest, AFileGetsOnlyThePlainLines) {
+  const Outcome out = Install();
+
+  ExpectInstalled(out);
+  EXPECT_EQ(out.errors.find_first_of("\r\x1b"), std::string::npos) << out.errors;
+  EXPECT_EQ(out.errors.find("searching"), std::string::npos) << out.errors;
+  EXPECT_NE(out.errors.find(std::string(kNoticeStart) + "Congratulations"), std::string::npos)
+      << out.errors;
 }
 
 }  // namespace
