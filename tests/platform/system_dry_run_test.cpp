@@ -45,7 +45,7 @@ class DryRunMake : public DryRunCalls, public ::testing::WithParamInterface<Make
 TEST_P(DryRunMake, AnswersAsTheRealCreation) {
   const MakeCase& c = GetParam();
   errno = 0;
-  EXPECT_EQ(_mkdir(c.path), c.result);
+  EXPECT_EQ(platform::_mkdir(c.path), c.result);
   if (c.result != 0) {
     EXPECT_EQ(errno, c.error);
   }
@@ -67,27 +67,27 @@ INSTANTIATE_TEST_SUITE_P(Paths, DryRunMake, ::testing::ValuesIn(kMakeCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DryRunCalls, AnAnsweredFolderIsThereForTheCallsThatLookAndHoldsOneLevelMore) {
-  ASSERT_EQ(_mkdir("C:\\Dir\\new"), 0);
+  ASSERT_EQ(platform::_mkdir("C:\\Dir\\new"), 0);
   std::string name;
   EXPECT_EQ(FoundAttributes("c:\\dir\\NEW", &name), FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(name, "NEW");
   EXPECT_EQ(FoundAttributes("C:\\Dir\\new\\"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA("C:/Dir/new/"), FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_EQ(_access("C:\\Dir\\new", 0), 0);
+  EXPECT_EQ(platform::_access("C:\\Dir\\new", 0), 0);
   // Nothing is inside it, and a folder in it can be answered for in turn.
   EXPECT_EQ(GetFileAttributesA("C:\\Dir\\new\\file.txt"), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(_mkdir("C:\\Dir\\new"), -1);
-  EXPECT_EQ(_mkdir("C:\\Dir\\new\\deeper"), 0);
+  EXPECT_EQ(platform::_mkdir("C:\\Dir\\new"), -1);
+  EXPECT_EQ(platform::_mkdir("C:\\Dir\\new\\deeper"), 0);
   EXPECT_EQ(GetFileAttributesA("C:\\Dir\\new\\deeper"), FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_FALSE(fs::exists(Native("C:\\Dir\\new")));
 }
 
 TEST_F(DryRunCalls, EndingTheDryRunForgetsItsFolders) {
-  ASSERT_EQ(_mkdir("C:\\Dir\\new"), 0);
+  ASSERT_EQ(platform::_mkdir("C:\\Dir\\new"), 0);
   SetDryRun(FALSE);
   EXPECT_EQ(GetFileAttributesA("C:\\Dir\\new"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(FoundAttributes("C:\\Dir\\new"), INVALID_FILE_ATTRIBUTES);
-  EXPECT_NE(_access("C:\\Dir\\new", 0), 0);
+  EXPECT_NE(platform::_access("C:\\Dir\\new", 0), 0);
 }
 
 }  // namespace
