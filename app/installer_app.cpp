@@ -2,6 +2,7 @@
 
 #include "app/installer_dialog.h"
 #include "folders/copy_failures.h"
+#include "platform/system.h"
 
 InstallerApp::InstallerApp() : platform::CWinApp(nullptr) {}
 
@@ -20,5 +21,7 @@ platform::BOOL InstallerApp::InitInstance() {
 
 ExitStatus InstallerApp::RunOutcome() const {
   if (installerResult_ != platform::IDOK) return ExitStatus::Cancelled;
-  return CopyFailureCount() == 0 ? ExitStatus::Installed : ExitStatus::InstalledWithCopyFailures;
+  // A dry run ends as the run would before its copy: what the copy would fail is listed.
+  if (CopyFailureCount() == 0 || platform::IsDryRun()) return ExitStatus::Installed;
+  return ExitStatus::InstalledWithCopyFailures;
 }

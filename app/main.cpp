@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "platform/common/answers.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/progress_line.h"
 #include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window_backend.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
   }
   platform::UseInterface(ChooseInterface(options));
   SetUnattendedRun(platform::Interface().IsScripted());
+  platform::SetDryRun(options.dryRun ? platform::TRUE : platform::FALSE);
+  if (platform::Interface().IsScripted()) platform::progress_line::Start();
   // Said at once: without its prefix every later step would fail as a missing drive.
   std::string problem;
   if (!platform::CheckSystemPresent(problem)) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-enum class Option { Silent, Directory, Force, Answers, Log, Help, Version };
-constexpr std::size_t kOptionCount = 7;
+enum class Option { Silent, Directory, Force, Answers, DryRun, Log, Help, Version };
+constexpr std::size_t kOptionCount = 8;
 
 // How an option may be written. A value follows as the next argument, or is attached
 // after "=" in the Windows spellings, whose names match in any letter case as Windows
@@ -23,6 +23,7 @@ const Spelling kSpellings[] = {
     {"--silent", Option::Silent, Form::Flag},      {"/SILENT", Option::Silent, Form::Flag},
     {"--dir", Option::Directory, Form::ValueNext}, {"/DIR", Option::Directory, Form::ValueAttached},
     {"--force", Option::Force, Form::Flag},        {"--answers", Option::Answers, Form::ValueNext},
+    {"--dry-run", Option::DryRun, Form::Flag},     {"/DRYRUN", Option::DryRun, Form::Flag},
     {"--log", Option::Log, Form::ValueNext},       {"/LOG", Option::Log, Form::ValueAttached},
     {"--help", Option::Help, Form::Flag},          {"--version", Option::Version, Form::Flag},
 };
@@ -76,6 +77,9 @@ void Store(Options& options, Option option, const std::string& value) {
     case Option::Answers:
       options.answersFile = value;
       break;
+    case Option::DryRun:
+      options.dryRun = true;
+      break;
     case Option::Log:
       options.logFile = value;
       break;
@@ -103,6 +107,9 @@ std::string CheckCombination(const Options& options, const std::string (&written
   }
   if (!options.silent && options.force) {
     return "option " + spelled(Option::Force) + " is only allowed with --silent";
+  }
+  if (!options.silent && !options.answersFile && options.dryRun) {
+    return "option " + spelled(Option::DryRun) + " is only allowed with --silent or --answers";
   }
   return "";
 }
@@ -162,7 +169,7 @@ std::vector<std::string> OptionSpellings() {
 
 std::string UsageLine() {
   return "usage: tolvanConfigInstaller [--silent [--dir PATH] [--force] | --answers FILE] "
-         "[--log FILE] [--help] [--version]";
+         "[--dry-run] [--log FILE] [--help] [--version]";
 }
 
 std::string HelpText() {
@@ -177,6 +184,9 @@ std::string HelpText() {
          "  --force           with --silent: go on when the destination lacks\n"
          "                    tolvanConfiguration.dll\n"
          "  --answers FILE    no window: answer every question from FILE, in order\n"
+         "  --dry-run         with --silent or --answers: find and choose the destination,\n"
+         "                    then list what would be copied and write nothing\n"
+         "                    (also /DRYRUN)\n"
          "  --log FILE        append a transcript of everything shown to FILE (also /LOG=FILE)\n"
          "  --help            show this text\n"
          "  --version         show the version\n"

@@ -1,6 +1,6 @@
 // The command line after the program's own path: unattended installs, the transcript,
 // help and version. One parser for every platform; the Windows spellings (/SILENT,
-// /DIR=PATH, /LOG=FILE) are accepted everywhere.
+// /DIR=PATH, /LOG=FILE, /DRYRUN) are accepted everywhere.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@ struct Options {
   std::optional<std::string> directory;  // --dir PATH, only with --silent
   bool force = false;                    // only with --silent
   std::optional<std::string> answersFile;
+  bool dryRun = false;  // only with --silent or --answers
   std::optional<std::string> logFile;
   bool help = false;
   bool version = false;
@@ -26,8 +27,9 @@ struct ParsedCommandLine {
 // Parses the arguments that follow the program's own path. An unknown option or argument,
 // a missing or empty value, an option given twice (in any of its spellings) is an error,
 // found in argument order. With --help or --version given, the rules that tie options
-// together (--dir and --force only with --silent; --silent and --answers exclude each
-// other) are not applied, since nothing will be installed.
+// together (--dir and --force only with --silent; --dry-run only with --silent or
+// --answers; --silent and --answers exclude each other) are not applied, since nothing will be
+// installed.
 ParsedCommandLine ParseOptions(const std::vector<std::string>& arguments);
 
 // Every way of writing an option that the parser takes, as its table names them ("--dir",

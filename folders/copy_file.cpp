@@ -1,12 +1,14 @@
 #include "folders/copy_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "folders/copy_failures.h"
 #include "folders/entry_kind.h"
 #include "platform/system.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -29,9 +31,10 @@ bool IsReadOnly(platform::DWORD attributes) {
          (attributes & platform::FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-// Copies the open `source` block by block into `out`; "" when every block was read and
-// written whole, else what failed.
-std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer) {
+// Copies the open `source` block by block into `out`, or only reads it when `out` is null,
+// adding the bytes read to `bytes`; "" when every block was read and written whole, else
+// what failed.
+std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer, std::uint64_t& bytes) {
   for (;;) {
     const std::size_t read = platform::fread(buffer, 1, kCopyBlockBytes, source);
     // A short read is the end of the file unless the read itself failed.
@@ -39,11 +42,32 @@ std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer) {
       return FailureWithReason("the source cannot be read", errno);
     }
     if (read == 0) return "";
-    if (platform::fwrite(buffer, 1, read, out) != read) {
+    if (out != nullptr && platform::fwrite(buffer, 1, read, out) != read) {
       return FailureWithReason("the target cannot be written", errno);
     }
+    bytes += read;
     if (read < static_cast<std::size_t>(kCopyBlockBytes)) return "";
   }
+}
+
+// Reads the open `source` through, in the copy's blocks, into `out` (null: nowhere);
+// "" when it was read (and written) whole, else what failed.
+std::string CopyThroughBuffer(std::FILE* source, std::FILE* out, std::uint64_t& bytes) {
+  void* const buffer = platform::GlobalAlloc(platform::GMEM_FIXED, kCopyBlockBytes);
+  if (buffer == nullptr) return kNoBufferFailure;
+  const std::string failure = CopyBlocks(source, out, static_cast<char*>(buffer), bytes);
+  platform::GlobalFree(buffer);
+  return failure;
+}
+
+// What a dry run does instead of the copy: reads `source` through as the copy would, so
+// that a source the copy could not read fails here alike, and lists it; "" when it was.
+std::string ListWouldCopy(std::FILE* source, const char* sourcePath, const char* target,
+                          bool replaces) {
+  std::uint64_t bytes = 0;
+  const std::string failure = CopyThroughBuffer(source, nullptr, bytes);
+  if (failure.empty()) platform::RecordWouldCopy(sourcePath, target, bytes, replaces);
+  return failure;
 }
 
 // Copies the open `source` into a replacement of `target`, which takes the target's place
@@ -51,12 +75,9 @@ std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer) {
 std::string ReplaceWithCopy(std::FILE* source, const char* target) {
   platform::ReplacementFile* const replacement = platform::CreateReplacementFile(target, source);
   if (replacement == nullptr) return FailureWithReason("the target cannot be created", errno);
-  void* const buffer = platform::GlobalAlloc(platform::GMEM_FIXED, kCopyBlockBytes);
+  std::uint64_t bytes = 0;
   const std::string failure =
-      buffer != nullptr
-          ? CopyBlocks(source, platform::ReplacementStream(replacement), static_cast<char*>(buffer))
-          : kNoBufferFailure;
-  if (buffer != nullptr) platform::GlobalFree(buffer);
+      CopyThroughBuffer(source, platform::ReplacementStream(replacement), bytes);
   if (!failure.empty()) {
     platform::AbandonReplacementFile(replacement);
     return failure;
@@ -99,7 +120,10 @@ int CopyOneFile(const char* source, const char* target) {
     return 0;
   }
 
-  const std::string failure = ReplaceWithCopy(in, target);
+  const std::string failure =
+      platform::IsDryRun()
+          ? ListWouldCopy(in, source, target, targetAttributes != platform::INVALID_FILE_ATTRIBUTES)
+          : ReplaceWithCopy(in, target);
   // Whatever the close of the source says, what was read from it has been checked.
   platform::fclose(in);
   if (!failure.empty()) {

@@ -150,23 +150,27 @@ std::string NameFirstFailures(int failureCount) {
   return list;
 }
 
-// "Installation is complete." only when every file was copied.
+// "Installation is complete." only when every file was copied. A dry run, which wrote
+// nothing, says so instead, and names the files the copy would not bring over alike.
 void ReportOutcome() {
   const int failureCount = CopyFailureCount();
+  const bool dryRun = platform::IsDryRun() != platform::FALSE;
   if (failureCount == 0) {
-    ShowInfoMessage("Congratulations", platform::MB_ICONINFORMATION, "Installation is complete.");
+    if (dryRun) {
+      ShowInfoMessage("Dry run", platform::MB_ICONINFORMATION,
+                      "Dry run complete: nothing was written.");
+    } else {
+      ShowInfoMessage("Congratulations", platform::MB_ICONINFORMATION, "Installation is complete.");
+    }
     return;
   }
   const std::string failures = NameFirstFailures(failureCount);
-  if (failureCount == 1) {
-    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
-                    "Installation is incomplete: 1 file could not be copied.\n\n%s",
-                    failures.c_str());
-  } else {
-    ShowInfoMessage("Warning", platform::MB_ICONWARNING,
-                    "Installation is incomplete: %d files could not be copied.\n\n%s", failureCount,
-                    failures.c_str());
-  }
+  const std::string files =
+      failureCount == 1 ? std::string("1 file") : std::to_string(failureCount) + " files";
+  ShowInfoMessage("Warning", platform::MB_ICONWARNING,
+                  dryRun ? "Dry run complete: nothing was written.  %s could not be copied.\n\n%s"
+                         : "Installation is incomplete: %s could not be copied.\n\n%s",
+                  files.c_str(), failures.c_str());
 }
 
 }  // namespace

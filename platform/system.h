@@ -92,12 +92,26 @@ std::string Utf8ToSystemText(const std::string& text);
 // once at start-up (the Win32 backend asks the system instead).
 void InitialiseCommandLine(int argc, char** argv);
 
+// The width in columns of the terminal standard error writes to; 0 when it writes to no
+// terminal (a file, a pipe). POSIX: a terminal device, 80 columns when it tells no width.
+// Win32: a console screen buffer, the width of its window.
+int StderrTerminalColumns();
+
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 std::size_t GlobalSize(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
 
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+// A dry run, from SetDryRun(TRUE) on: no folder is created. _mkdir answers as it would
+// have (0 where the folder could be made; -1 with errno EEXIST, ENOENT or ENOTDIR where
+// an entry stands there or the folder above is missing or no folder), and FindFirstFileA,
+// GetFileAttributesA and _access then see each such folder as an empty folder that is
+// there. Files are the copy's own concern: it lists each one instead of writing it (ui.h,
+// RecordWouldCopy).
+void SetDryRun(BOOL dryRun);
+BOOL IsDryRun();
 
 // Attributes of one path (FILE_ATTRIBUTE_READONLY when nobody may write it), or
 // INVALID_FILE_ATTRIBUTES when it does not exist.

@@ -5,6 +5,7 @@
 // are recorded in the transcript whatever backend is in use.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/win32_types.h"
@@ -95,6 +96,10 @@ void InitCommonControls();
 // either of them empty when there is none), with `error` saying why for a person.
 void RecordCopyFailed(const char* source, const char* target, const std::string& error);
 
+// Records, in a dry run, that `source` would be copied to `target` (system code page):
+// `bytes` long, replacing a file there when `replaces`, else new. Said on stderr too, so
+// that a dry run without a transcript still shows its list.
+void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
 // The beginning and the end of the copy of the payload, between which the transcript's
 // summary times the copy; the summary then comes before the exit.
 void RecordCopyBegun();

@@ -5,12 +5,14 @@
 #include <cstdlib>
 
 #include "platform/common/copy_tally.h"
+#include "platform/common/progress_line.h"
 #include "platform/common/transcript.h"
 
 namespace platform {
 
 // A copy cut short by a fatal end is summed up as far as it went.
 void exit(int code) {
+  progress_line::Clear();
   if (CopyHasBegun()) {
     MarkCopyEnded();
     transcript::Summary(CurrentCopyTally(), CopySeconds());

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/common/copy_tally.h"
+#include "platform/common/dry_run.h"
 #include "platform/common/faults.h"
 #include "platform/common/system_backend.h"
 #include "platform/common/terminal_text.h"
@@ -86,14 +87,24 @@ void ReportPassedOver(const std::string& path, const char* name, DWORD attribute
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   TellBusy();
+  if (dry_run::Active()) {
+    const HANDLE made = dry_run::FindMadeFolder(pattern, data);
+    if (made != INVALID_HANDLE_VALUE) return made;
+  }
   return Backend().findFirstFile(pattern, data);
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
+  if (dry_run::IsMadeFolderSearch(search)) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
   return Backend().findNextFile(search, data);
 }
 
-BOOL FindClose(HANDLE search) { return Backend().findClose(search); }
+BOOL FindClose(HANDLE search) {
+  return dry_run::IsMadeFolderSearch(search) ? TRUE : Backend().findClose(search);
+}
 
 DWORD GetLogicalDrives() { return Backend().getLogicalDrives(); }
 
@@ -165,6 +176,8 @@ std::string Utf8ToSystemText(const std::string& text) { return Backend().utf8ToS
 
 void InitialiseCommandLine(int argc, char** argv) { Backend().initialiseCommandLine(argc, argv); }
 
+int StderrTerminalColumns() { return Backend().stderrTerminalColumns(); }
+
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
   if (const int error = faults::Check(Operation::Allocate)) {
     SetLastError(static_cast<DWORD>(error));
@@ -187,19 +200,30 @@ BOOL LockInstallationFolder(const char* path) { return Backend().lockInstallatio
 
 void HoldSourceTree(const char* path) { Backend().holdSourceTree(path); }
 
-DWORD GetFileAttributesA(const char* path) { return Backend().getFileAttributes(path); }
+void SetDryRun(BOOL dryRun) { dry_run::SetActive(dryRun != FALSE); }
+
+BOOL IsDryRun() { return dry_run::Active() ? TRUE : FALSE; }
+
+DWORD GetFileAttributesA(const char* path) {
+  if (dry_run::Active() && dry_run::IsMadeFolder(path)) return FILE_ATTRIBUTE_DIRECTORY;
+  return Backend().getFileAttributes(path);
+}
 
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity) {
   return Backend().getFileIdentity(path, identity);
 }
 
-int _access(const char* path, int mode) { return Backend().access(path, mode); }
+int _access(const char* path, int mode) {
+  if (dry_run::Active() && dry_run::IsMadeFolder(path)) return 0;
+  return Backend().access(path, mode);
+}
 
 int _mkdir(const char* path) {
   if (const int error = faults::Check(Operation::FolderCreate)) {
     errno = error;
     return -1;
   }
+  if (dry_run::Active()) return dry_run::MakeFolder(path);
   const int made = Backend().makeFolder(path);
   if (made == 0) CountFolderCreated();
   return made;

@@ -72,6 +72,7 @@ struct SystemBackend {
   const char* (*getCommandLine)();
   DWORD (*getModuleFileName)(void* module, char* out, DWORD size);
   BOOL (*getVersion)(OSVERSIONINFOA* info);
+  int (*stderrTerminalColumns)();
 
   int (*wideCharToMultiByte)(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                              int outBytes, const char* fallbackChar, BOOL* usedFallback);

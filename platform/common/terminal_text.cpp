@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/common/progress_line.h"
 #include "platform/common/utf8.h"
 
 namespace platform {
@@ -38,6 +39,7 @@ std::string TerminalSafe(std::string_view text) {
 }
 
 void PrintNotice(std::string_view line) {
+  progress_line::Clear();
   std::fprintf(stderr, "tolvanConfigInstaller: %s\n", TerminalSafe(line).c_str());
 }
 

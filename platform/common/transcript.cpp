@@ -177,6 +177,15 @@ void Summary(const CopyTally& tally, double seconds) {
       .Write();
 }
 
+void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces) {
+  Line("would-copy")
+      .Text("source", SystemTextToUtf8(source))
+      .Text("target", SystemTextToUtf8(target))
+      .Count("size", bytes)
+      .Text("action", replaces ? "replace" : "new")
+      .Write();
+}
+
 void Exit(int code) { Line("exit").Number("code", code).Write(); }
 
 std::string Quote(const std::string& text) {

@@ -2,6 +2,7 @@
 // to the file that --log names. Texts and paths appear exactly as the program holds them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/common/copy_tally.h"
@@ -33,6 +34,8 @@ struct DialogEnd {
 void Dialog(const DialogEnd& end);
 // Paths as the core holds them (system code page); converted to UTF-8 here.
 void CopyFailed(const char* source, const char* target, const std::string& error);
+// A dry run's file: `action` "replace" when `replaces`, else "new". Paths as CopyFailed.
+void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
 // What the copy did and how long it took, written once before `exit` when a copy ran.
 void Summary(const CopyTally& tally, double seconds);
 void Exit(int code);

@@ -10,6 +10,7 @@
 
 #include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window.h"
 #include "platform/scripted/scripted_interface.h"
@@ -307,6 +308,12 @@ void RecordCopyFailed(const char* source, const char* target, const std::string&
   transcript::CopyFailed(source, target, error);
 }
 
+void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces) {
+  transcript::WouldCopy(source, target, bytes, replaces);
+  PrintNotice(std::string("would copy ") + SystemTextToUtf8(source) + " to " +
+              SystemTextToUtf8(target) + " (" + std::to_string(bytes) + " bytes, " +
+              (replaces ? "replacing a file" : "new") + ")");
+}
 void RecordCopyBegun() { MarkCopyBegun(); }
 
 void RecordCopyEnded() { MarkCopyEnded(); }

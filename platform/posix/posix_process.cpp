@@ -1,5 +1,6 @@
 // POSIX backend: what the process knows of itself: its command line, executable and the
 // Windows version it reports.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -156,6 +157,14 @@ BOOL posixGetVersion(OSVERSIONINFOA* info) {
   info->dwPlatformId = VER_PLATFORM_WIN32_NT;
   info->szCSDVersion[0] = '\0';
   return TRUE;
+}
+
+int posixStderrTerminalColumns() {
+  if (isatty(STDERR_FILENO) == 0) return 0;
+  constexpr int kUntoldWidth = 80;
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return kUntoldWidth;
+  return size.ws_col;
 }
 
 }  // namespace platform

@@ -38,6 +38,7 @@ const SystemBackend& BuildSystemBackend() {
     table.getCommandLine = posixGetCommandLine;
     table.getModuleFileName = posixGetModuleFileName;
     table.getVersion = posixGetVersion;
+    table.stderrTerminalColumns = posixStderrTerminalColumns;
     table.wideCharToMultiByte = posixWideCharToMultiByte;
     table.systemTextToUtf8 = posixSystemTextToUtf8;
     table.utf8ToSystemText = posixUtf8ToSystemText;

@@ -45,6 +45,7 @@ void posixInitialiseCommandLine(int argc, char** argv);
 const char* posixGetCommandLine();
 DWORD posixGetModuleFileName(void* module, char* out, DWORD size);
 BOOL posixGetVersion(OSVERSIONINFOA* info);
+int posixStderrTerminalColumns();
 
 // posix_memory.cpp
 HGLOBAL posixGlobalAlloc(UINT flags, std::size_t bytes);

@@ -4,7 +4,9 @@
 
 #include <utility>
 
+#include "platform/common/progress_line.h"
 #include "platform/common/terminal_text.h"
+#include "platform/common/window.h"
 #include "platform/framework.h"
 #include "platform/system.h"
 #include "res/resource.h"
@@ -129,6 +131,10 @@ Outcome ScriptedInterface::RunModal(CDialog& dialog) {
     }
   }
   return {dialog.Result(), answered};
+}
+
+void ScriptedInterface::WindowTextChanged(HWND window) {
+  if (window->id == IDC_STATUS_LINE) progress_line::StatusShown(window->text);
 }
 
 std::optional<Answer> ScriptedInterface::NextAnswer(Question question) {

@@ -32,6 +32,9 @@ class ScriptedInterface final : public InterfaceBackend {
   // stderr as a mistake in the answers.
   Outcome RunModal(CDialog& dialog) override;
 
+  // The status line's texts move the progress line on a terminal (progress_line.h).
+  void WindowTextChanged(HWND window) override;
+
  private:
   std::optional<Answer> NextAnswer(Question question);
 

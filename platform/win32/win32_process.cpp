@@ -35,4 +35,10 @@ BOOL win32GetVersion(OSVERSIONINFOA* info) {
   return TRUE;
 }
 
+int win32StderrTerminalColumns() {
+  ::CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &screen) == 0) return 0;
+  return screen.srWindow.Right - screen.srWindow.Left + 1;
+}
+
 }  // namespace platform

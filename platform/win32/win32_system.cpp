@@ -44,6 +44,7 @@ const SystemBackend& BuildSystemBackend() {
     table.getCommandLine = win32GetCommandLine;
     table.getModuleFileName = win32GetModuleFileName;
     table.getVersion = win32GetVersion;
+    table.stderrTerminalColumns = win32StderrTerminalColumns;
     table.wideCharToMultiByte = win32WideCharToMultiByte;
     table.systemTextToUtf8 = win32SystemTextToUtf8;
     table.utf8ToSystemText = win32Utf8ToSystemText;

@@ -37,6 +37,7 @@ void win32InitialiseCommandLine(int argc, char** argv);
 const char* win32GetCommandLine();
 DWORD win32GetModuleFileName(void* module, char* out, DWORD size);
 BOOL win32GetVersion(OSVERSIONINFOA* info);
+int win32StderrTerminalColumns();
 
 // win32_memory.cpp
 HGLOBAL win32GlobalAlloc(UINT flags, std::size_t bytes);

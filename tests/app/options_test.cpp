@@ -21,7 +21,7 @@ void PrintTo(const GoodCase& testCase, std::ostream* out) { *out << testCase.nam
 
 Options Make(bool silent, std::optional<std::string> directory, bool force,
              std::optional<std::string> answers, std::optional<std::string> log, bool help = false,
-             bool version = false) {
+             bool version = false, bool dryRun = false) {
   Options options;
   options.silent = silent;
   options.directory = std::move(directory);
@@ -30,6 +30,7 @@ Options Make(bool silent, std::optional<std::string> directory, bool force,
   options.logFile = std::move(log);
   options.help = help;
   options.version = version;
+  options.dryRun = dryRun;
   return options;
 }
 
@@ -69,6 +70,15 @@ const GoodCase kGoodCases[] = {
     {"mixed spellings",
      {"/SILENT", "--dir", "x", "--force", "/LOG=l"},
      Make(true, "x", true, {}, "l")},
+    {"dry run with silent",
+     {"--silent", "--dry-run"},
+     Make(true, {}, false, {}, {}, false, false, true)},
+    {"dry run before answers",
+     {"--dry-run", "--answers", "a"},
+     Make(false, {}, false, "a", {}, false, false, true)},
+    {"Windows dry run in any letter case",
+     {"/DryRun", "/SILENT", "/DIR=D:\\Host"},
+     Make(true, "D:\\Host", false, {}, {}, false, false, true)},
     {"help", {"--help"}, Make(false, {}, false, {}, {}, true)},
     {"version", {"--version"}, Make(false, {}, false, {}, {}, false, true)},
     {"help overrides the combination rules",
@@ -92,6 +102,7 @@ TEST_P(GoodCommandLine, GivesItsOptions) {
   EXPECT_EQ(parsed.options.logFile, c.expected.logFile);
   EXPECT_EQ(parsed.options.help, c.expected.help);
   EXPECT_EQ(parsed.options.version, c.expected.version);
+  EXPECT_EQ(parsed.options.dryRun, c.expected.dryRun);
 }
 
 std::string CaseName(const char* name) {
@@ -161,6 +172,12 @@ const BadCase kBadCases[] = {
     {"force with answers",
      {"--answers", "a", "--force"},
      "option --force is only allowed with --silent"},
+    {"dry run alone", {"--dry-run"}, "option --dry-run is only allowed with --silent or --answers"},
+    {"Windows dry run with log only",
+     {"/LOG=l", "/dryrun"},
+     "option /dryrun is only allowed with --silent or --answers"},
+    {"dry run twice", {"--silent", "--dry-run", "/DRYRUN"}, "option /DRYRUN given more than once"},
+    {"Windows dry run with a value", {"/SILENT", "/DRYRUN=1"}, "unknown option '/DRYRUN=1'"},
     {"silent with answers",
      {"--silent", "--answers", "a"},
      "options --silent and --answers exclude each other"},

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,7 +199,7 @@ std::function<void(const fs::path&)> PrefixLayout(bool underWine) {
 // text is prepared before the fork, so the child only changes folder, files and image.
 pid_t Spawn(const std::string& file, const std::vector<std::string>& arguments,
             const std::vector<std::string>& environment, const fs::path& folder,
-            const fs::path& output, const fs::path& errors) {
+            const fs::path& output, const fs::path& errors, int terminalColumns, int* terminal) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -209,6 +212,18 @@ pid_t Spawn(const std::string& file, const std::vector<std::string>& arguments,
   const std::string outputText = output.string();
   const std::string errorsText = errors.string();
 
+  *terminal = -1;
+  int terminalSide = -1;
+  if (terminalColumns > 0) {
+    termios raw{};
+    cfmakeraw(&raw);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(terminalColumns);
+    if (openpty(terminal, &terminalSide, nullptr, &raw, &size) != 0) {
+      throw std::system_error(errno, std::generic_category(), "openpty");
+    }
+  }
   const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
@@ -217,7 +232,10 @@ pid_t Spawn(const std::string& file, const std::vector<std::string>& arguments,
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outputText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errorsText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = terminalSide >= 0
+                        ? terminalSide
+                        : open(errorsText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (*terminal >= 0) close(*terminal);
     if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(folderText.c_str()) != 0) {
       _exit(126);
@@ -225,6 +243,7 @@ pid_t Spawn(const std::string& file, const std::vector<std::string>& arguments,
     execve(file.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  if (terminalSide >= 0) close(terminalSide);
   return pid;
 }
 
@@ -439,14 +458,42 @@ std::string Pattern(std::size_t size, unsigned seed) {
 
 // ---- Child -----------------------------------------------------------------------------
 
-Child::Child(Sandbox& sandbox, pid_t pid, std::optional<fs::path> transcript)
-    : sandbox_(sandbox), pid_(pid), transcript_(std::move(transcript)) {}
+Child::Child(Sandbox& sandbox, pid_t pid, std::optional<fs::path> transcript, int terminal)
+    : sandbox_(sandbox), pid_(pid), transcript_(std::move(transcript)) {
+  if (terminal < 0) return;
+  // Read as it comes, so that the program never waits on a full terminal, and kept whole
+  // in the file the run's standard error goes to otherwise. Once the run has ended, what
+  // is left is read until the terminal stays quiet.
+  terminalReader_ = std::thread([this, terminal, file = sandbox_.runFolder_ / "errors.txt"] {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    char buffer[4096];
+    for (;;) {
+      pollfd ready{terminal, POLLIN, 0};
+      const int polled = poll(&ready, 1, 50);
+      if (polled > 0 && (ready.revents & POLLIN) != 0) {
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) break;
+        out.write(buffer, got);
+        out.flush();
+      } else if (polled != 0 || ended_) {
+        break;
+      }
+    }
+    close(terminal);
+  });
+}
 
 Child::~Child() {
   if (!reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status_, 0);
   }
+  StopTerminalReader();
+}
+
+void Child::StopTerminalReader() {
+  ended_ = true;
+  if (terminalReader_.joinable()) terminalReader_.join();
 }
 
 bool Child::WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit) {
@@ -523,6 +570,7 @@ void Child::Reap() {
 
 Outcome Child::Finish(const std::vector<fs::path>& writable) {
   Reap();
+  StopTerminalReader();
   sandbox_.SettleWine();
   if (hung_) {
     ADD_FAILURE() << "the program did not end within " << kTimeLimit.count() << " s and was killed";
@@ -735,9 +783,10 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
                         "exitcode=87:print_stacktrace=1");
 
   before_ = TakeSnapshot();
+  int terminal = -1;
   const pid_t pid = Spawn(file, command, environment, folder, runFolder_ / "output.txt",
-                          runFolder_ / "errors.txt");
-  return std::make_unique<Child>(*this, pid, transcript);
+                          runFolder_ / "errors.txt", terminalColumns_, &terminal);
+  return std::make_unique<Child>(*this, pid, transcript, terminal);
 }
 
 bool Sandbox::Excluded(const fs::path& path) const {

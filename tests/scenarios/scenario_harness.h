@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fixtures/sandbox_prefix.h"
@@ -144,7 +146,9 @@ class Sandbox;
 class Child {
  public:
   // `transcript`: the native path of the file the run's --log names, if any.
-  Child(Sandbox& sandbox, pid_t pid, std::optional<fs::path> transcript);
+  // `terminal`: the pseudo-terminal's controlling side when standard error is one (what
+  // comes from it is kept as the run's standard error), else -1.
+  Child(Sandbox& sandbox, pid_t pid, std::optional<fs::path> transcript, int terminal = -1);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -168,6 +172,8 @@ class Child {
 
  private:
   void Reap();
+  // Stops keeping what the terminal gives, once what the program wrote has been read.
+  void StopTerminalReader();
 
   Sandbox& sandbox_;
   pid_t pid_;
@@ -175,6 +181,8 @@ class Child {
   bool reaped_ = false;
   int status_ = 0;
   bool hung_ = false;
+  std::atomic<bool> ended_{false};
+  std::thread terminalReader_;
 };
 
 // Drives: C: (fixed, the system drive), D: (CD-ROM, holding the media folder), E: (fixed),
@@ -215,6 +223,9 @@ class Sandbox {
   // Runs from now on get WINEPREFIX set to `folder` instead of the sandbox's prefix; an
   // empty path leaves WINEPREFIX unset, so that $HOME/.wine is the prefix.
   void PointWinePrefixAt(const fs::path& folder);
+  // Runs from now on write their standard error to a pseudo-terminal `columns` wide
+  // (0: to a file again), raw, so that the bytes the program writes arrive as they are.
+  void GiveStandardErrorATerminal(int columns) { terminalColumns_ = columns; }
   // True when the program runs under a launcher (the Windows build under Wine).
   bool UnderLauncher() const { return !launcher_.empty(); }
 
@@ -266,6 +277,7 @@ class Sandbox {
   fs::path workFolder_;  // the current folder of the runs
   bool windowsFilePaths_ = false;
   std::optional<fs::path> winePrefix_;  // instead of the sandbox's prefix
+  int terminalColumns_ = 0;
   Snapshot before_;
 };
 
