@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Ansible role in deploy/ansible/ run with ansible-playbook against this machine
 # (connection local), putting a publisher's media with INSTALLER on it and installing into a
-# sandbox Wine prefix: a first run is changed, an identical one is not, a changed payload
-# file is again, media taken out of the folder leaves the host too, an archive is unpacked
-# once, files the installer passes over and a declined destination fail with what the
+# sandbox Wine prefix: a first run is changed, an identical one is not, an installed file
+# edited or a changed payload file makes it changed again (by the installer's summary), media
+# taken out of the folder leaves the host too, a check run changes
+# nothing, an archive is unpacked once (one that is none fails and is not kept), a declined
+# destination, files the installer passes over and a missing prefix fail with what the
 # installer said, and (as root) another user's prefix is refused. Everything, Ansible's own
 # files included, lives in a temporary folder; no configuration of the machine is read.
 #   ansible_role_test.sh INSTALLER
@@ -68,13 +70,15 @@ printf 'read me; not installed\n' >"$media/docs/readme.txt"
 chmod -R go+w "$media"  # a careless share: the host's copy must not keep it writable
 
 media_path=$sandbox/host/opt/media
+# A JSON object of the names and values given in turn.
+json_object() {
+  python3 -c 'import json, sys; print(json.dumps(dict(zip(sys.argv[1::2], sys.argv[2::2]))))' "$@"
+}
+
 common=$sandbox/common.json
-cat >"$common" <<EOF
-{"tolvan_configuration_media_owner": "$(id -un)",
- "tolvan_configuration_media_group": "$(id -gn)",
- "tolvan_configuration_wineprefix": "$prefix",
- "tolvan_configuration_transcript_folder": "$sandbox/transcripts"}
-EOF
+json_object tolvan_configuration_media_owner "$(id -un)" \
+  tolvan_configuration_media_group "$(id -gn)" tolvan_configuration_wineprefix "$prefix" \
+  tolvan_configuration_transcript_folder "$sandbox/transcripts" >"$common"
 
 # Runs the playbook with the common variables and those of the JSON object $2, and further
 # arguments of ansible-playbook after $4, and checks its recap: changed ($3, 0 or 1) and
@@ -100,6 +104,16 @@ said() {
   grep -qF -- "$2" "$sandbox/$1.out" || fail "$1: the output does not say: $2"
 }
 
+# Whether the installer's summary, as the role read it, made run $1 changed ($2, 0 or 1):
+# what the output says of the task that reports it.
+installer_changed() {
+  local result expected=ok:
+  [ "$2" = 1 ] && expected=changed:
+  result=$(awk 'index($0, "TASK [tolvan_configuration : Report what was copied]") == 1 {
+    getline; print $1; exit }' "$sandbox/$1.out")
+  [ "$result" = "$expected" ] || fail "$1: the installer's summary made it '$result'"
+}
+
 # Whether every payload folder of the media $1 landed in the destination, byte for byte.
 installed_from() {
   local folder
@@ -109,10 +123,12 @@ installed_from() {
   [ ! -e "$host/docs" ] || fail "docs, which is no payload, was installed"
 }
 
-from_folder='{"tolvan_configuration_media_folder": "'$media'",
-  "tolvan_configuration_media_path": "'$media_path'"}'
+media_path=$sandbox/host/opt/media
+folder_vars=(tolvan_configuration_media_folder "$media" tolvan_configuration_media_path "$media_path")
+from_folder=$(json_object "${folder_vars[@]}")
 
 play first "$from_folder" 1 0
+installer_changed first 1
 installed_from "$media"
 [ "$(stat -c %a "$media_path/tolvanConfigInstaller")" = 755 ] || fail "the installer is not 0755"
 [ "$(stat -c %a "$media_path/rp/index.txt")" = 644 ] || fail "a payload file is not 0644"
@@ -121,17 +137,23 @@ grep -q '"event":"summary"' "$sandbox/transcripts/localhost.jsonl" ||
   fail "the transcript kept on the controller holds no summary"
 
 play identical "$from_folder" 0 0
+installer_changed identical 0
+
+# The destination's copy edited, the media as it was: only the installer changes it back.
+printf 'edited by hand\n' >"$host/rp/index.txt"
+play destination_edited "$from_folder" 1 0
+installer_changed destination_edited 1
+installed_from "$media"
 
 printf 'rp index, second edition\n' >"$media/rp/index.txt"
 rm -r "$media/ExtendedTolvanConfiguration"
 play changed_payload "$from_folder" 1 0
+installer_changed changed_payload 1
 installed_from "$media"
 [ ! -e "$media_path/ExtendedTolvanConfiguration" ] ||
   fail "a folder taken out of the media is still on the host"
 
-play declined '{"tolvan_configuration_media_folder": "'$media'",
-  "tolvan_configuration_media_path": "'$media_path'",
-  "tolvan_configuration_destination": "C:\\Elsewhere"}' 0 1
+play declined "$(json_object "${folder_vars[@]}" tolvan_configuration_destination 'C:\Elsewhere')" 0 1
 said declined "exit code 2 (cancelled, declined or refused before copying)"
 said declined "Warning: The destination folder you have selected does not contain a copy of Varden Tintara"
 [ ! -e "$prefix/drive_c/Elsewhere/rp" ] || fail "the declined destination received the payload"
@@ -144,8 +166,9 @@ cmp -s "$media/cblinks/links.txt" "$media_path/cblinks/links.txt" &&
 cmp -s "$media/cblinks/links.txt" "$host/cblinks/links.txt" && fail "a check run installed"
 
 # An archive that is none: the run fails, and keeps no copy that would pass for unpacked.
-archived='{"tolvan_configuration_media_archive": "'$sandbox/media.tar.gz'",
-  "tolvan_configuration_media_path": "'$sandbox/host/opt/archived'"}'
+archive_vars=(tolvan_configuration_media_archive "$sandbox/media.tar.gz"
+  tolvan_configuration_media_path "$sandbox/host/opt/archived")
+archived=$(json_object "${archive_vars[@]}")
 printf 'not an archive\n' >"$sandbox/media.tar.gz"
 play not_an_archive "$archived" 1 1
 [ ! -e "$sandbox/host/opt/archived.archive" ] || fail "the archive that failed was kept"
@@ -155,11 +178,16 @@ mkfifo "$media/cblinks/pipe"
 tar -C "$media" -czf "$sandbox/media.tar.gz" .
 rm "$media/cblinks/pipe"
 play archive "$archived" 1 1
+installer_changed archive 1
 said archive "exit code 4 (installed, but some files could not be copied)"
 said archive 'cblinks\\pipe to C:\\Varden\\Tintara\\cblinks\\pipe (the source is not a regular file'
 diff "$media/cblinks/links.txt" "$host/cblinks/links.txt" >/dev/null ||
   fail "the archive's cblinks/links.txt is not installed"
 play archive_again "$archived" 0 1
+
+# A prefix that is not there: the installer's fatal error, with its message.
+play no_prefix "$(json_object "${archive_vars[@]}" tolvan_configuration_wineprefix "$sandbox/no-prefix")" 0 1
+said no_prefix "exit code 3 (fatal error): Error: The Wine prefix $sandbox/no-prefix does not exist."
 
 # Files the installer made in another user's prefix would be beyond that user's reach.
 if [ "$(id -u)" -eq 0 ]; then
