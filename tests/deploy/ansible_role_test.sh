@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Ansible role in deploy/ansible/ run with ansible-playbook against this machine
 # (connection local), putting a publisher's media with INSTALLER on it and installing into a
-# sandbox Wine prefix: a first run is changed, an identical one is not, an installed file
-# edited or a changed payload file makes it changed again (by the installer's summary), media
-# taken out of the folder leaves the host too, a check run changes
-# nothing, an archive is unpacked once (one that is none fails and is not kept), a declined
-# destination, files the installer passes over and a missing prefix fail with what the
-# installer said, and (as root) another user's prefix is refused. Everything, Ansible's own
-# files included, lives in a temporary folder; no configuration of the machine is read.
+# sandbox Wine prefix. A first run is changed; an identical one is not, nor is one that
+# copies the media from a folder on the host (given the role's modes there); an installed
+# file edited or a payload file changed makes a run changed again, by the installer's
+# summary; media taken out of the folder leaves the host; a check run changes nothing; an
+# archive is unpacked once, and one that is none fails and is not kept. A destination
+# without the host product is declined, failing with the installer's message, and installed
+# into with force; files the installer passes over and a missing prefix fail with what it
+# said; as root, another user's prefix is refused. Everything, Ansible's own files included,
+# lives in a temporary folder; no configuration of the machine is read.
 #   ansible_role_test.sh INSTALLER
 set -euo pipefail
 installer=$(realpath "$1")
@@ -69,7 +71,6 @@ printf 'extended configuration\n' >"$media/ExtendedTolvanConfiguration/extended.
 printf 'read me; not installed\n' >"$media/docs/readme.txt"
 chmod -R go+w "$media"  # a careless share: the host's copy must not keep it writable
 
-media_path=$sandbox/host/opt/media
 # A JSON object of the names and values given in turn.
 json_object() {
   python3 -c 'import json, sys; print(json.dumps(dict(zip(sys.argv[1::2], sys.argv[2::2]))))' "$@"
@@ -123,6 +124,13 @@ installed_from() {
   [ ! -e "$host/docs" ] || fail "docs, which is no payload, was installed"
 }
 
+# Whether the media in $1 has the modes the role gives, whatever the modes of its source.
+media_modes_in() {
+  [ "$(stat -c %a "$1/tolvanConfigInstaller")" = 755 ] || fail "$1: the installer is not 0755"
+  [ "$(stat -c %a "$1/rp/index.txt")" = 644 ] || fail "$1: a payload file is not 0644"
+  [ "$(stat -c %a "$1/rp/templates")" = 755 ] || fail "$1: a payload folder is not 0755"
+}
+
 media_path=$sandbox/host/opt/media
 folder_vars=(tolvan_configuration_media_folder "$media" tolvan_configuration_media_path "$media_path")
 from_folder=$(json_object "${folder_vars[@]}")
@@ -130,14 +138,20 @@ from_folder=$(json_object "${folder_vars[@]}")
 play first "$from_folder" 1 0
 installer_changed first 1
 installed_from "$media"
-[ "$(stat -c %a "$media_path/tolvanConfigInstaller")" = 755 ] || fail "the installer is not 0755"
-[ "$(stat -c %a "$media_path/rp/index.txt")" = 644 ] || fail "a payload file is not 0644"
-[ "$(stat -c %a "$media_path/rp/templates")" = 755 ] || fail "a payload folder is not 0755"
+media_modes_in "$media_path"
 grep -q '"event":"summary"' "$sandbox/transcripts/localhost.jsonl" ||
   fail "the transcript kept on the controller holds no summary"
 
 play identical "$from_folder" 0 0
 installer_changed identical 0
+
+# The media folder on the host already, as a share mounted there would be.
+on_host=$(json_object tolvan_configuration_media_folder "$media" tolvan_configuration_media_remote \
+  true tolvan_configuration_media_path "$sandbox/host/opt/from-share")
+play from_share "$on_host" 1 0
+installer_changed from_share 0
+media_modes_in "$sandbox/host/opt/from-share"
+play from_share_again "$on_host" 0 0
 
 # The destination's copy edited, the media as it was: only the installer changes it back.
 printf 'edited by hand\n' >"$host/rp/index.txt"
@@ -157,6 +171,10 @@ play declined "$(json_object "${folder_vars[@]}" tolvan_configuration_destinatio
 said declined "exit code 2 (cancelled, declined or refused before copying)"
 said declined "Warning: The destination folder you have selected does not contain a copy of Varden Tintara"
 [ ! -e "$prefix/drive_c/Elsewhere/rp" ] || fail "the declined destination received the payload"
+play forced "$(json_object "${folder_vars[@]}" tolvan_configuration_destination 'C:\Elsewhere' \
+  tolvan_configuration_force true)" 1 0
+diff -r "$media/rp" "$prefix/drive_c/Elsewhere/rp" >/dev/null ||
+  fail "the destination forced did not receive the payload"
 
 # A check run tells of the edited file and changes nothing.
 printf 'cblinks list, second edition\n' >"$media/cblinks/links.txt"
