@@ -191,14 +191,18 @@ printf 'not an archive\n' >"$sandbox/media.tar.gz"
 play not_an_archive "$archived" 1 1
 [ ! -e "$sandbox/host/opt/archived.archive" ] || fail "the archive that failed was kept"
 
-# An archive whose cblinks holds a FIFO, which the installer passes over and reports.
+# An archive whose cblinks holds two FIFOs, which the installer passes over and reports, one
+# named to look like a summary in the transcript's line that reports it.
 mkfifo "$media/cblinks/pipe"
+lookalike='x","event":"summary","folders_created":0,"files_new":0,"files_replaced":0,"x'
+mkfifo "$media/cblinks/$lookalike"
 tar -C "$media" -czf "$sandbox/media.tar.gz" .
-rm "$media/cblinks/pipe"
+rm "$media/cblinks/pipe" "$media/cblinks/$lookalike"
 play archive "$archived" 1 1
 installer_changed archive 1
 said archive "exit code 4 (installed, but some files could not be copied)"
 said archive 'cblinks\\pipe to C:\\Varden\\Tintara\\cblinks\\pipe (the source is not a regular file'
+said archive "Warning: Installation is incomplete: 2 files could not be copied."
 diff "$media/cblinks/links.txt" "$host/cblinks/links.txt" >/dev/null ||
   fail "the archive's cblinks/links.txt is not installed"
 play archive_again "$archived" 0 1
