@@ -154,6 +154,12 @@ ParsedCommandLine ParseOptions(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+std::vector<std::string> OptionSpellings() {
+  std::vector<std::string> names;
+  for (const Spelling& spelling : kSpellings) names.push_back(spelling.name);
+  return names;
+}
+
 std::string UsageLine() {
   return "usage: tolvanConfigInstaller [--silent [--dir PATH] [--force] | --answers FILE] "
          "[--log FILE] [--help] [--version]";

@@ -30,6 +30,10 @@ struct ParsedCommandLine {
 // other) are not applied, since nothing will be installed.
 ParsedCommandLine ParseOptions(const std::vector<std::string>& arguments);
 
+// Every way of writing an option that the parser takes, as its table names them ("--dir",
+// "/DIR", ...), in the table's order: what --help, the README and the manual page document.
+std::vector<std::string> OptionSpellings();
+
 // One line: how the program is called.
 std::string UsageLine();
 // What --help prints: the usage line and one line for each option.

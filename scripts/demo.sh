@@ -39,9 +39,10 @@ printf 'host product library\n' >"$host/tolvanConfiguration.dll"
 printf 'host runtime\n' >"$host/lib/runtime.dat"
 printf '[kelvo]\r\nLocation=C:\\Varden\\Tintara\r\n' >"$prefix/drive_c/windows/win.ini"
 
-# The media folder: the installer beside its payload, and a folder that is not installed.
+# The media folder: the installer and its window module beside the payload, and a folder
+# that is not installed.
 mkdir -p "$media"
-cp "$root/app/tolvanConfigInstaller" "$media/"
+cp "$root/app/tolvanConfigInstaller" "$root/app/tolvanConfigInstaller-qt.so" "$media/"
 mkdir -p "$media/rp/templates" "$media/cblinks" "$media/TolvanConfigurations_Standard" \
   "$media/TolvanConfigurations_Extended/profiles" "$media/docs"
 printf 'rp index\n' >"$media/rp/index.txt"

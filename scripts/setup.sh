@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-# qt6-base-dev: the Linux window (Qt 6 Widgets, and QtTest for its tests); a sans font for
-# its dialogs, also on Qt's offscreen platform.
+# qt6-base-dev: the Linux window (Qt 6 Widgets, and QtTest for its tests); the sans fonts its
+# dialog font may resolve to, each of which its window tests draw with: DejaVu Sans
+# (fonts-dejavu-core), Liberation Sans (fonts-liberation2) and Tahoma (fonts-wine, below).
 # clang and libclang-rt-14-dev: the fuzz targets (libFuzzer and the sanitizers' run time).
 # The Windows program: g++-mingw-w64-i686 cross-builds it, googletest's source package gives
 # its tests GoogleTest; Debian's 32-bit Wine (wine32 of the i386 architecture) runs them, on
@@ -11,7 +12,7 @@ set -euo pipefail
 # Marlett for their frames), and imagemagick saves those windows as PNG files.
 # ansible-core: the test of the Ansible role in deploy/ansible/.
 packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev
+  qt6-base-dev fonts-dejavu-core fonts-liberation2 clang libclang-rt-14-dev
   g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine xvfb xauth
   imagemagick ansible-core)
 

@@ -1,7 +1,8 @@
 // What the window backend of the build gives the program's entry: whether its window
-// system can be reached, and the interface backend that shows the windows there. Each
-// window backend implements it once (qt/qt_window_backend.cpp), so that the entry names
-// no toolkit and no variable of one.
+// system can be reached, and the interface backend that shows the windows there. The
+// Windows build implements it in its window backend (win32_dialogs/); the Linux build in
+// the loader of its window module (posix/posix_window_module.cpp), which holds the Qt
+// backend. So the entry names no toolkit and no variable of one.
 #pragma once
 
 #include <memory>
@@ -12,7 +13,8 @@
 namespace platform {
 
 // True when the windows can be shown. Otherwise FALSE, with `needed` saying what they need
-// (to follow "needs"), such as a display and the variables that name one.
+// (to follow "needs"), such as a display and the variables that name one, or the window
+// module and the libraries it needs.
 bool WindowSystemPresent(std::string& needed);
 
 // Lets what the program prints (--help, --version, a bad command line) reach the console it

@@ -22,9 +22,13 @@ int MulDiv(int value, int multiplier, int divisor) {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
   const QFontMetrics metrics(font);
-  const int letters = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-  return {(letters / kLettersMeasured + 1) / 2, metrics.ascent() + metrics.descent()};
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  // The height of a line as it is laid out and drawn: ascent() + descent(), each rounded
+  // alone, can be a pixel less (Liberation Sans), and a line of text would not fit in the
+  // eight dialog units that templates give it.
+  const int lineHeight =
+      metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, letters).height();
+  return {(metrics.horizontalAdvance(letters) / kLettersMeasured + 1) / 2, lineHeight};
 }
 
 QRect ToPixels(const DialogBaseUnits& units, int x, int y, int width, int height) {

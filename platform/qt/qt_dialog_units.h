@@ -14,8 +14,9 @@ struct DialogBaseUnits {
   int y;
 };
 
-// As Windows measures them: x from the width of "A" to "Z" and "a" to "z" (that width / 26,
-// rounded up over 2), y the font's ascent plus descent.
+// As Windows measures them, in the font that draws the text: x from the width of "A" to "Z"
+// and "a" to "z" (that width / 26, rounded up over 2), y the height of one line of text as
+// it is drawn, so that a template's line of eight dialog units holds it in every font.
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 
 // A rectangle given in dialog units, in pixels: each value converted alone and rounded to

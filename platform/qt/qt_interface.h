@@ -1,7 +1,7 @@
 // The Qt interface backend: the platform layer's dialogs shown as Qt dialogs built from
 // their templates, message boxes as Qt message boxes, the wait cursor, and the windows kept
-// answering while the run holds the one thread. No Qt type appears here; the program's
-// entry makes it through window_backend.h.
+// answering while the run holds the one thread. No Qt type appears here; the window
+// module's entry point makes it (qt_window_backend.cpp).
 #pragma once
 
 #include <map>

@@ -1,8 +1,7 @@
-// Only the Qt backend's answer to window_backend.h: the display Qt needs, the streams, and its
-// interface.
+// Only the Qt window module's entry point: the display Qt needs, and its interface.
 #include <cstdlib>
 
-#include "platform/common/window_backend.h"
+#include "platform/common/window_module.h"
 #include "platform/qt/qt_interface.h"
 
 namespace platform {
@@ -13,21 +12,24 @@ bool IsSet(const char* variable) {
   return value != nullptr && *value != '\0';
 }
 
-}  // namespace
-
 // A display is there when DISPLAY or WAYLAND_DISPLAY is set, or QT_QPA_PLATFORM names the
 // platform Qt is to use.
-bool WindowSystemPresent(std::string& needed) {
+bool QtWindowSystemPresent(std::string& needed) {
   if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM")) return true;
   needed = "a display for its window (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM)";
   return false;
 }
 
-// A Linux program's streams are those of the terminal or the redirection it was given.
-void UseStartingConsole() {}
+// The Qt interface, owned by the caller.
+InterfaceBackend* CreateQtInterface() { return new QtInterface(); }
 
-std::unique_ptr<InterfaceBackend> CreateWindowInterface() {
-  return std::make_unique<QtInterface>();
-}
-
+}  // namespace
 }  // namespace platform
+
+// The entry point of window_module.h: the Qt backend's table, of this build.
+extern "C" const platform::WindowModule* tolvanConfigInstallerWindowModule() {
+  static const platform::WindowModule table = {platform::kWindowModuleInterface, TCI_VERSION,
+                                               &platform::QtWindowSystemPresent,
+                                               &platform::CreateQtInterface};
+  return &table;
+}

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Ansible role in deploy/ansible/ run with ansible-playbook against this machine
-# (connection local), putting a publisher's media with INSTALLER on it and installing into a
-# sandbox Wine prefix. A first run is changed; an identical one is not, nor is one that
+# (connection local), putting a publisher's media with INSTALLER and its window MODULE on it
+# and installing into a sandbox Wine prefix. A first run is changed; an identical one is not, nor is one that
 # copies the media from a folder on the host (given the role's modes there); an installed
 # file edited or a payload file changed makes a run changed again, by the installer's
 # summary; media taken out of the folder leaves the host; a check run changes nothing; an
@@ -10,9 +10,9 @@
 # into with force; files the installer passes over and a missing prefix fail with what it
 # said; as root, another user's prefix is refused. Everything, Ansible's own files included,
 # lives in a temporary folder; no configuration of the machine is read.
-#   ansible_role_test.sh INSTALLER
+#   ansible_role_test.sh INSTALLER MODULE
 set -euo pipefail
-installer=$(realpath "$1")
+installer=$(realpath "$1") module=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 roles=$(cd "$here/../../deploy/ansible/roles" && pwd)
 if ! command -v ansible-playbook >/dev/null; then
@@ -58,11 +58,13 @@ printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=wi
 printf '[kelvo]\r\nLocation=C:\\Varden\\Tintara\r\n' >"$prefix/drive_c/windows/win.ini"
 printf 'host product library\n' >"$host/tolvanConfiguration.dll"
 
-# The publisher's media: the installer beside its payload, and a folder it does not install.
+# The publisher's media: the installer and its window module beside the payload, and a
+# folder it does not install.
 media=$sandbox/media
 mkdir -p "$media/rp/templates" "$media/cblinks" "$media/StandardTolvanConfiguration" \
   "$media/ExtendedTolvanConfiguration" "$media/docs"
 cp "$installer" "$media/tolvanConfigInstaller"
+cp "$module" "$media/"
 printf 'rp index\n' >"$media/rp/index.txt"
 printf 'rp template\n' >"$media/rp/templates/basic.tpl"
 printf 'cblinks list\n' >"$media/cblinks/links.txt"

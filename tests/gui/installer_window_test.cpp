@@ -3,7 +3,8 @@
 // itself, with the transcript the scripted run records; Cancel, Escape and the close box;
 // the About box from the system menu; a refusal and the dialog shown again with what was
 // typed; the question answered No; the error box of the last attempt. Each dialog and kind
-// of message box is saved as a screenshot and checked for clipped texts.
+// of message box is saved as a screenshot and checked for clipped texts, in the font the
+// run is drawn in.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include "tests/fixtures/program_start.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
+#include "tests/gui/font_under_test.h"
 #include "tests/gui/user_script.h"
 
 namespace {
@@ -135,6 +137,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 class InstallerWindow : public testing::Test {
  protected:
   void SetUp() override {
+    const std::string missingFont = gui::MissingFontUnderTest();
+    if (!missingFont.empty()) GTEST_SKIP() << missingFont;
     sandbox_.AddDrive('E', "cdrom");
     sandbox_.WriteFile(kInstallerPath, "program\n");
     sandbox_.WriteFile("E:\\Tolvan\\rp\\index.txt", "rp index\n");

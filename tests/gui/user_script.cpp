@@ -145,7 +145,10 @@ std::filesystem::path SaveScreenshot(QWidget* window, const std::string& name) {
   painter.drawPixmap(1, titleBarHeight, client);
   painter.end();
 
-  const std::filesystem::path folder = TCI_SCREENSHOT_FOLDER;
+  // A run in one font of several saves its own, in the folder its environment names.
+  const char* folderForRun = std::getenv("TCI_SCREENSHOT_FOLDER");
+  const std::filesystem::path folder =
+      folderForRun != nullptr ? folderForRun : TCI_SCREENSHOT_FOLDER;
   std::filesystem::create_directories(folder);
   const std::filesystem::path path = folder / (name + ".png");
   shot.save(QString::fromStdString(path.string()), "PNG");

@@ -70,7 +70,8 @@ void Click(QMessageBox& box, QMessageBox::StandardButton button);
 void TypeOver(TemplateDialog& dialog, int controlId, const QString& text);
 
 // Saves what `window` shows, under a drawn title bar with its icon and caption, as
-// NAME.png in the build's screenshot folder; returns the file's path.
+// NAME.png in the build's screenshot folder (the run's own when TCI_SCREENSHOT_FOLDER names
+// one); returns the file's path.
 std::filesystem::path SaveScreenshot(QWidget* window, const std::string& name);
 
 // The texts of `window` that do not fit their place: each static text and label, word
