@@ -1,8 +1,8 @@
 // Our small dialog-application framework: one application object whose start-up routine
 // runs once, modal dialogs built from a template number, and the device context a dialog
 // paints in. DoModal disables the owner while the dialog runs, hands the dialog to the
-// interface backend, and records the dialog's end in the transcript; the backend decides
-// how it is shown or answered.
+// interface backend, and records the dialog's answer in the transcript, as its button is
+// pressed or else as it ends; the backend decides how it is shown or answered.
 #pragma once
 
 #include <string>
@@ -45,6 +45,12 @@ class CDialog : public CWnd {
   virtual HCURSOR OnQueryDragIcon();
   virtual BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
+  // A button of the dialog was pressed, as every backend reports a click: the first press
+  // of OK (Yes) or Cancel since DoModal began records the dialog's answer at once, before
+  // its handler runs (the installer dialog's Yes runs the whole installation first); then
+  // the id goes to OnCommand, whose result this returns.
+  BOOL PressButton(UINT id);
+
   void EndDialog(INT_PTR result);
   bool HasEnded() const { return ended_; }
   INT_PTR Result() const { return result_; }
@@ -54,9 +60,13 @@ class CDialog : public CWnd {
   BOOL InitialiseForBackend();
 
  private:
+  // Records the dialog's answer in the transcript, once a run of DoModal.
+  void RecordAnswer(INT_PTR result, bool answered);
+
   UINT templateId_;
   CWnd* parent_;
   bool ended_ = false;
+  bool answerRecorded_ = false;
   INT_PTR result_ = IDCANCEL;
   // The destination text shown when the dialog opened, UTF-8, for the transcript.
   std::string proposed_;

@@ -70,10 +70,12 @@ CDialog::CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), paren
 CDialog::~CDialog() = default;
 
 // Disables the owner, makes the dialog's window with the controls of its template, lets
-// the backend run the dialog, records its end, then enables the owner again and destroys
-// the window. A dialog that ended before runs afresh.
+// the backend run the dialog, records its end unless a press recorded its answer before,
+// then enables the owner again and destroys the window. A dialog that ended before runs
+// afresh.
 INT_PTR CDialog::DoModal() {
   ended_ = false;
+  answerRecorded_ = false;
   result_ = IDCANCEL;
   proposed_.clear();
   HWND owner = OwnerWindow(this, parent_);
@@ -85,18 +87,7 @@ INT_PTR CDialog::DoModal() {
   m_hWnd = window.get();
   AddTemplateControls(m_hWnd, templateId_);
   const Outcome outcome = Interface().RunModal(*this);
-
-  transcript::DialogEnd end;
-  end.name = DialogName(templateId_);
-  end.answer = DialogAnswer(templateId_, result_, outcome.answered);
-  if (templateId_ == IDD_DESTINATION) {
-    end.destination = true;
-    end.label = ControlText(m_hWnd, IDC_DESTINATION_LABEL);
-    end.proposed = proposed_;
-    end.hasAccepted = end.answer == "ok";
-    if (end.hasAccepted) end.accepted = ControlText(m_hWnd, IDC_DESTINATION_PATH);
-  }
-  transcript::Dialog(end);
+  if (!answerRecorded_) RecordAnswer(result_, outcome.answered);
 
   if (disablesOwner) EnableWindow(owner, TRUE);
   m_hWnd = nullptr;
@@ -136,6 +127,27 @@ HCURSOR CDialog::OnQueryDragIcon() { return nullptr; }
 // No dialog of the framework has data to exchange; the program's dialogs read their
 // controls themselves.
 BOOL CDialog::UpdateData(BOOL) { return TRUE; }
+
+void CDialog::RecordAnswer(INT_PTR result, bool answered) {
+  answerRecorded_ = true;
+  transcript::DialogEnd end;
+  end.name = DialogName(templateId_);
+  end.answer = DialogAnswer(templateId_, result, answered);
+  if (templateId_ == IDD_DESTINATION) {
+    end.destination = true;
+    end.label = ControlText(m_hWnd, IDC_DESTINATION_LABEL);
+    end.proposed = proposed_;
+    end.hasAccepted = end.answer == "ok";
+    if (end.hasAccepted) end.accepted = ControlText(m_hWnd, IDC_DESTINATION_PATH);
+  }
+  transcript::Dialog(end);
+}
+
+BOOL CDialog::PressButton(UINT id) {
+  const bool answers = id == static_cast<UINT>(IDOK) || id == static_cast<UINT>(IDCANCEL);
+  if (answers && !answerRecorded_ && !ended_) RecordAnswer(static_cast<INT_PTR>(id), true);
+  return OnCommand(id);
+}
 
 void CDialog::EndDialog(INT_PTR result) {
   ended_ = true;

@@ -21,10 +21,32 @@ std::FILE* logFile = nullptr;
 // A log that cannot be written is said so once, not once a line.
 bool writeFailureReported = false;
 
-// A line under construction: the event's name first, then its fields in order.
+// When an event happens, in UTC to the millisecond ("2026-12-18T22:01:02.345Z"): the
+// system's clock as the first event read it, moved on by a steady clock, so that the times
+// of one transcript never go back, even when the system's clock is set back meanwhile.
+std::string EventTime() {
+  using namespace std::chrono;
+  static const system_clock::time_point wallAtFirst = system_clock::now();
+  static const steady_clock::time_point steadyAtFirst = steady_clock::now();
+  const system_clock::time_point now =
+      wallAtFirst + duration_cast<system_clock::duration>(steady_clock::now() - steadyAtFirst);
+  const long long sinceEpoch = duration_cast<milliseconds>(now.time_since_epoch()).count();
+  const auto seconds = static_cast<std::time_t>(sinceEpoch / 1000);
+  char text[64] = "";
+  if (const std::tm* utc = std::gmtime(&seconds)) {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc->tm_year + 1900,
+                  utc->tm_mon + 1, utc->tm_mday, utc->tm_hour, utc->tm_min, utc->tm_sec,
+                  static_cast<int>(sinceEpoch % 1000));
+  }
+  return text;
+}
+
+// A line under construction: the event's name and its time first, then its fields in
+// order.
 class Line {
  public:
-  explicit Line(const char* event) : text_("{\"event\":" + Quote(event)) {}
+  explicit Line(const char* event)
+      : text_("{\"event\":" + Quote(event) + ",\"time\":" + Quote(EventTime())) {}
 
   Line& Text(const char* name, const std::string& value) {
     text_ += ",\"" + std::string(name) + "\":" + Quote(value);

@@ -112,7 +112,7 @@ QWidget* TemplateDialog::MakeControl(const resources::ControlTemplate& control) 
       auto* button = new QPushButton(text, this);
       button->setDefault(control.kind == resources::ControlKind::DefaultButton);
       const UINT id = static_cast<UINT>(control.id);
-      connect(button, &QPushButton::clicked, this, [this, id] { dialog_.OnCommand(id); });
+      connect(button, &QPushButton::clicked, this, [this, id] { dialog_.PressButton(id); });
       button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
       widget = button;
       break;
@@ -188,7 +188,7 @@ bool TemplateDialog::CanCancel() const {
 }
 
 void TemplateDialog::reject() {
-  if (CanCancel()) dialog_.OnCommand(static_cast<UINT>(IDCANCEL));
+  if (CanCancel()) dialog_.PressButton(static_cast<UINT>(IDCANCEL));
 }
 
 // A close request that arrives while the run pumps events was made mid-run, when Windows

@@ -19,8 +19,8 @@ namespace platform::qt {
 // says and of fixed size. Each control with an id shows the dialog window's control of that
 // id, which the core reads and sets as on Windows; tab stops follow the template's order.
 //
-// A click on a button sends its id to the CDialog's OnCommand; Escape, the close box and
-// the Close item of the system menu send IDCANCEL, unless the dialog's Cancel button
+// A click on a button presses it on the CDialog (PressButton); Escape, the close box and
+// the Close item of the system menu press IDCANCEL, unless the dialog's Cancel button
 // (control 2) is disabled. The system menu (the window's, the system's Close and what
 // the dialog appended) opens on a right click in the dialog, on the context-menu key and on
 // Alt+Space; an item chosen there goes to OnSysCommand.

@@ -125,7 +125,7 @@ Outcome ScriptedInterface::RunModal(CDialog& dialog) {
         SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_DESTINATION_PATH,
                         Utf8ToSystemText(*answer->text).c_str());
       }
-      dialog.OnCommand(static_cast<UINT>(*button));
+      dialog.PressButton(static_cast<UINT>(*button));
     }
   }
   return {dialog.Result(), answered};

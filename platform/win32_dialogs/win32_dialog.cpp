@@ -135,7 +135,7 @@ bool CancelDisabled(::HWND native) {
   // Made before the run gave the thread back, when Windows would not yet have seen it.
   if (Pumping()) return TRUE;
   if (static_cast<int>(id) == IDCANCEL && CancelDisabled(native)) return TRUE;
-  dialog.OnCommand(id);
+  dialog.PressButton(id);
   return TRUE;
 }
 

@@ -175,7 +175,12 @@ class InstallerWindow : public testing::Test {
     ASSERT_TRUE(platform::transcript::Open(transcript_.string()));
   }
 
-  std::vector<TranscriptEvent> Transcript() const { return fixtures::ReadTranscript(transcript_); }
+  // What the run recorded, without the times, so that two runs compare by what happened.
+  std::vector<TranscriptEvent> Transcript() const {
+    std::vector<TranscriptEvent> events = fixtures::ReadTranscript(transcript_);
+    for (TranscriptEvent& event : events) event = fixtures::WithoutTime(std::move(event));
+    return events;
+  }
 
   std::string Installed(const std::string& windowsPath) const {
     return fixtures::ReadWhole(sandbox_.Native(windowsPath));
@@ -255,10 +260,14 @@ TEST_F(InstallerWindow, YesOkCopiesClosesByItselfAndRecordsWhatTheScriptedRunRec
             "standard\n");
   EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Varden\\Tintara\\docs")));
 
+  // The Yes is recorded as it is pressed, before anything of the run it starts.
   const std::vector<TranscriptEvent> windowRun = Transcript();
-  ASSERT_FALSE(windowRun.empty());
-  EXPECT_EQ(windowRun.back(),
+  ASSERT_GE(windowRun.size(), 2u);
+  EXPECT_EQ(windowRun.front(),
             (TranscriptEvent{{"event", "dialog"}, {"name", "installer"}, {"answer", "yes"}}));
+  EXPECT_EQ(windowRun[1],
+            (TranscriptEvent{{"event", "prompt"}, {"text", "Determining destination folder."}}));
+  EXPECT_EQ(windowRun.back().at("caption"), "Congratulations");
 
   // The same answers given by the scripted backend record the same transcript.
   Forget();
@@ -454,7 +463,7 @@ TEST_F(InstallerWindow, ARefusedDestinationShowsTheDialogAgainWithWhatWasTyped) 
       dialogs.push_back(event.at("name") + " " + event.at("answer"));
   }
   EXPECT_EQ(dialogs,
-            (std::vector<std::string>{"destination ok", "destination ok", "installer yes"}));
+            (std::vector<std::string>{"installer yes", "destination ok", "destination ok"}));
 }
 
 TEST_F(InstallerWindow, CancelInTheDestinationDialogEndsTheProcessWithNothingCopied) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/transcript_events.h"
 
 extern char** environ;
 
@@ -101,7 +102,8 @@ TEST(ProgramWithoutDisplay, TheWindowNeedsOneTheUnattendedModesDoNot) {
     EXPECT_EQ(finished.exitCode, c.exitCode) << finished.errors;
     EXPECT_NE(finished.errors.find(c.saysOnStderr), std::string::npos) << finished.errors;
   }
-  EXPECT_EQ(fixtures::ReadWhole(log), "{\"event\":\"exit\",\"code\":1}\n");
+  EXPECT_EQ(fixtures::ReadTranscriptLines(log),
+            std::vector<std::string>{R"({"event":"exit","code":1})"});
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,10 +105,8 @@ class DestinationChoice : public ::testing::Test {
   }
 
   std::string LastEvent() const {
-    std::istringstream lines(fixtures::ReadWhole(transcriptPath_));
-    std::string last;
-    for (std::string line; std::getline(lines, line);) last = line;
-    return last;
+    const std::vector<std::string> lines = fixtures::ReadTranscriptLines(transcriptPath_);
+    return lines.empty() ? std::string() : lines.back();
   }
 
   bool IsFolder(const std::string& windowsPath) const {

@@ -266,4 +266,68 @@ TEST_F(UiFramework, TheDialogLineSaysWhatWasProposedAndWhatWasAccepted) {
           R"({"event":"dialog","name":"installer","answer":"yes"})"}));
 }
 
+// A dialog whose button handler notes what the transcript holds when it runs, and which
+// any press of OK or Cancel ends, after a second press that a run would ignore.
+class NotingDialog : public CDialog {
+ public:
+  NotingDialog(platform::UINT templateId, const TranscriptLog& log)
+      : CDialog(templateId), log_(log) {}
+  platform::BOOL OnCommand(platform::UINT id) override {
+    if (!handling_) {
+      handling_ = true;
+      linesInHandler = log_.Lines();
+      PressButton(id);
+      handling_ = false;
+    }
+    return CDialog::OnCommand(id);
+  }
+  std::vector<std::string> linesInHandler;
+
+ private:
+  const TranscriptLog& log_;
+  bool handling_ = false;
+};
+
+// The installer dialog's Yes runs the whole installation in its handler: its answer is
+// recorded as it is pressed, so that a reader sees it before the run, and only once.
+TEST_F(UiFramework, APressOfOkOrCancelIsRecordedOnceBeforeItsHandlerRuns) {
+  const std::string yes = R"({"event":"dialog","name":"installer","answer":"yes"})";
+  const std::string cancel = R"({"event":"dialog","name":"installer","answer":"cancel"})";
+  const struct {
+    const char* name;
+    platform::UINT button;
+    std::vector<std::string> inHandler;
+    std::vector<std::string> afterwards;
+  } cases[] = {
+      {"Yes", platform::IDOK, {yes}, {yes}},
+      {"Cancel", platform::IDCANCEL, {cancel}, {cancel}},
+      {"another button, which gives no answer", 16, {}, {cancel}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TranscriptLog log;
+    NotingDialog installer(IDD_INSTALLER_DIALOG, log);
+    Probe().during[IDD_INSTALLER_DIALOG] = [&c](CDialog& dialog) { dialog.PressButton(c.button); };
+    installer.DoModal();
+    EXPECT_EQ(installer.linesInHandler, c.inHandler);
+    EXPECT_EQ(log.Lines(), c.afterwards);
+  }
+}
+
+// The destination dialog's press records the text accepted as it stands at the press.
+TEST_F(UiFramework, ThePressOfOkRecordsTheDestinationAcceptedThen) {
+  TranscriptLog log;
+  ProposingDialog destination;
+  Probe().during[IDD_DESTINATION] = [](CDialog& dialog) {
+    platform::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_DESTINATION_PATH, "D:\\typed");
+    dialog.PressButton(platform::IDOK);
+    platform::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_DESTINATION_PATH, "D:\\changed later");
+  };
+  destination.DoModal();
+  EXPECT_EQ(
+      log.Lines(),
+      std::vector<std::string>{
+          R"({"event":"dialog","name":"destination","answer":"ok","label":"Previous installation was found here","proposed":"C:\\kelvo","accepted":"D:\\typed"})"});
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/common/transcript.h"
 #include "platform/scripted/scripted_interface.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace ui_testing {
 
@@ -33,13 +34,9 @@ class TranscriptLog {
 
   const std::filesystem::path& Path() const { return path_; }
 
-  // The lines written so far, without their line ends.
-  std::vector<std::string> Lines() const {
-    std::istringstream content(fixtures::ReadWhole(path_));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(content, line);) lines.push_back(line);
-    return lines;
-  }
+  // The lines written so far, without their line ends and their times (which the schema
+  // check, that the transcript is kept for, looks at).
+  std::vector<std::string> Lines() const { return fixtures::ReadTranscriptLines(path_); }
 
  private:
   fixtures::TempFolder folder_;

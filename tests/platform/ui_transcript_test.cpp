@@ -1,16 +1,24 @@
-// The transcript: the exact line of every event, the escaping of texts, and where lines
-// go when the log is opened, reopened, missing or full.
+// The transcript: the exact line of every event, its time, the escaping of texts, and
+// where lines go when the log is opened, reopened, missing or full.
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/common/copy_tally.h"
 #include "platform/common/transcript.h"
 #include "tests/fixtures/sandbox_prefix.h"
+#include "tests/fixtures/transcript_events.h"
 #include "tests/platform/ui_test_support.h"
 
 namespace {
@@ -68,6 +76,21 @@ TEST(UiTranscript, EveryEventWritesItsFieldsInOrderOnOneLine) {
          transcript::CopyFailed("E:\\\\rp\\a.cfg", "C:\\kelvo\\rp\\a.cfg", "Access is denied.");
        },
        R"({"event":"copy-failed","source":"E:\\\\rp\\a.cfg","target":"C:\\kelvo\\rp\\a.cfg","error":"Access is denied."})"},
+      {"summary",
+       [] {
+         platform::CopyTally tally;
+         tally.foldersCreated = 3;
+         tally.filesNew = 5;
+         tally.filesReplaced = 1;
+         tally.filesSame = 2;
+         tally.filesNotCopied = 4;
+         tally.bytesCopied = 18446744073709551615u;
+         transcript::Summary(tally, 12.0625);
+       },
+       R"({"event":"summary","folders_created":3,"files_new":5,"files_replaced":1,"files_same":2,"files_not_copied":4,"bytes_copied":18446744073709551615,"seconds":12.062})"},
+      {"summary of a copy too short to time",
+       [] { transcript::Summary(platform::CopyTally{}, 0.0004); },
+       R"({"event":"summary","folders_created":0,"files_new":0,"files_replaced":0,"files_same":0,"files_not_copied":0,"bytes_copied":0,"seconds":0.000})"},
       {"exit", [] { transcript::Exit(0); }, R"({"event":"exit","code":0})"},
       {"exit with a negative code", [] { transcript::Exit(-1); }, R"({"event":"exit","code":-1})"},
   };
@@ -75,10 +98,70 @@ TEST(UiTranscript, EveryEventWritesItsFieldsInOrderOnOneLine) {
     SCOPED_TRACE(event.what);
     TranscriptLog log;
     event.record();
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{event.line});
     // The line is on disk as soon as it is written, with its line end.
-    EXPECT_EQ(fixtures::ReadWhole(log.Path()), event.line + "\n");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{event.line});
   }
+}
+
+// The time a line carries, right after its event's name: its fields, or nothing when the
+// line has none there or it is not "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::optional<std::tm> TimeOfLine(const std::string& line, int* milliseconds) {
+  static const std::regex kTimed(
+      R"re(^\{"event":"[a-z-]+","time":"(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})\.(\d{3})Z",.*\}$)re");
+  std::smatch match;
+  if (!std::regex_match(line, match, kTimed)) return std::nullopt;
+  std::tm time{};
+  time.tm_year = std::stoi(match[1]) - 1900;
+  time.tm_mon = std::stoi(match[2]) - 1;
+  time.tm_mday = std::stoi(match[3]);
+  time.tm_hour = std::stoi(match[4]);
+  time.tm_min = std::stoi(match[5]);
+  time.tm_sec = std::stoi(match[6]);
+  *milliseconds = std::stoi(match[7]);
+  return time;
+}
+
+// Seconds since 1970 of a UTC time, without the local time zone that mktime would apply.
+long long SecondsSinceEpoch(const std::tm& utc) {
+  const int year = utc.tm_year + 1900;
+  long long days = 0;
+  for (int y = 1970; y < year; ++y)
+    days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+  static const int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  days += kDaysBefore[utc.tm_mon] + (leap && utc.tm_mon > 1 ? 1 : 0) + utc.tm_mday - 1;
+  return ((days * 24 + utc.tm_hour) * 60 + utc.tm_min) * 60 + utc.tm_sec;
+}
+
+TEST(UiTranscript, EveryLineCarriesTheUtcTimeToTheMillisecondAndTimesNeverGoBack) {
+  const auto before = std::chrono::system_clock::now();
+  TranscriptLog log;
+  for (int i = 0; i < 200; ++i) transcript::Status("line " + std::to_string(i));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  transcript::Summary(platform::CopyTally{}, 0);
+  transcript::Exit(0);
+  const auto after = std::chrono::system_clock::now();
+  const auto asMilliseconds = [](std::chrono::system_clock::time_point point) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(point.time_since_epoch()).count();
+  };
+
+  const std::string whole = fixtures::ReadWhole(log.Path());
+  std::istringstream lines(whole);
+  long long previous = 0;
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    int milliseconds = 0;
+    const std::optional<std::tm> time = TimeOfLine(line, &milliseconds);
+    ASSERT_TRUE(time) << line;
+    const long long at = SecondsSinceEpoch(*time) * 1000 + milliseconds;
+    // The clock the test reads may stand a millisecond apart from the transcript's.
+    EXPECT_GE(at, asMilliseconds(before) - 1) << line;
+    EXPECT_LE(at, asMilliseconds(after) + 1) << line;
+    EXPECT_GE(at, previous) << line;
+    previous = at;
+  }
+  EXPECT_EQ(count, 202);
+  fixtures::KeepTranscriptForSchemaCheck(whole);
 }
 
 TEST(UiTranscript, QuoteEscapesJsonAndMendsInvalidUtf8) {
@@ -130,13 +213,15 @@ TEST(UiTranscript, QuoteEscapesJsonAndMendsInvalidUtf8) {
 TEST(UiTranscript, OpenAppendsToAnExistingLog) {
   fixtures::TempFolder folder;
   const std::filesystem::path path = folder.Path() / "install.log";
-  std::ofstream(path, std::ios::binary) << "{\"event\":\"exit\",\"code\":2}\n";
+  std::ofstream(path, std::ios::binary)
+      << "{\"event\":\"exit\",\"time\":\"2020-01-02T03:04:05.678Z\",\"code\":2}\n";
   ASSERT_TRUE(transcript::Open(path.string()));
   transcript::Prompt("Determining destination folder.");
   transcript::Close();
-  EXPECT_EQ(fixtures::ReadWhole(path),
-            "{\"event\":\"exit\",\"code\":2}\n"
-            "{\"event\":\"prompt\",\"text\":\"Determining destination folder.\"}\n");
+  EXPECT_EQ(
+      fixtures::ReadTranscriptLines(path),
+      (std::vector<std::string>{R"({"event":"exit","code":2})",
+                                R"({"event":"prompt","text":"Determining destination folder."})"}));
 }
 
 TEST(UiTranscript, EventsGoNowhereWithoutAnOpenLog) {
@@ -168,7 +253,8 @@ TEST(UiTranscript, OpeningAnotherLogClosesTheFirst) {
   ASSERT_TRUE(transcript::Open(second.string()));
   transcript::Status("two");
   EXPECT_EQ(first.Lines(), std::vector<std::string>{R"({"event":"status","text":"one"})"});
-  EXPECT_EQ(fixtures::ReadWhole(second), "{\"event\":\"status\",\"text\":\"two\"}\n");
+  EXPECT_EQ(fixtures::ReadTranscriptLines(second),
+            std::vector<std::string>{R"({"event":"status","text":"two"})"});
 }
 
 TEST(UiTranscript, ALogThatCannotBeWrittenIsReportedOnce) {

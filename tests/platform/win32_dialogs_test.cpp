@@ -8,9 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -24,6 +22,7 @@
 #include "platform/win32/windows_bridge.h"
 #include "platform/win32_dialogs/win32_dialog.h"
 #include "res/resource.h"
+#include "tests/fixtures/transcript_events.h"
 
 namespace {
 
@@ -514,13 +513,41 @@ TEST_F(Win32Dialogs, ADialogWithoutTemplateIsCancelledUnanswered) {
   EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
 
   platform::transcript::Close();
-  std::ifstream written(log, std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(written)),
-                            std::istreambuf_iterator<char>());
-  written.close();
+  const std::vector<std::string> lines = fixtures::ReadTranscriptLines(log);
   ::DeleteFileA(log);
   EXPECT_FALSE(initialised);
-  EXPECT_EQ(content, "{\"event\":\"dialog\",\"name\":\"999\",\"answer\":\"none\"}\n");
+  EXPECT_EQ(lines, std::vector<std::string>{R"({"event":"dialog","name":"999","answer":"none"})"});
+}
+
+// The click on Yes is recorded before its handler runs the installation; the clicks the
+// run holds back record nothing more.
+TEST_F(Win32Dialogs, TheClickOnYesIsRecordedBeforeItsHandlerRuns) {
+  char folder[platform::MAX_PATH + 1] = "";
+  char log[platform::MAX_PATH + 1] = "";
+  ASSERT_NE(::GetTempPathA(sizeof folder, folder), 0u);
+  ASSERT_NE(::GetTempFileNameA(folder, "tci", 0, log), 0u);
+  ASSERT_TRUE(platform::transcript::Open(log));
+  std::vector<std::string> linesInHandler;
+  ProbeDialog dialog(IDD_INSTALLER_DIALOG);
+  dialog.onInit = [](ProbeDialog& probe) {
+    ::PostMessageW(probe.NativeControl(platform::IDOK), BM_CLICK, 0, 0);
+  };
+  dialog.onButtonOne = [&](ProbeDialog& probe) {
+    linesInHandler = fixtures::ReadTranscriptLines(log);
+    ::PostMessageW(probe.NativeControl(platform::IDOK), BM_CLICK, 0, 0);
+    platform::WIN32_FIND_DATAA found;
+    const platform::HANDLE search = platform::FindFirstFileA("C:\\windows\\*", &found);
+    if (search != platform::INVALID_HANDLE_VALUE) platform::FindClose(search);
+    probe.OnOK();
+  };
+
+  EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+
+  platform::transcript::Close();
+  const std::string yes = R"({"event":"dialog","name":"installer","answer":"yes"})";
+  EXPECT_EQ(linesInHandler, std::vector<std::string>{yes});
+  EXPECT_EQ(fixtures::ReadTranscriptLines(log), std::vector<std::string>{yes});
+  ::DeleteFileA(log);
 }
 
 }  // namespace

@@ -181,12 +181,15 @@ TEST_F(Acceptance, KelvoOnAFreshSystemAfterTheQuestion) {
   EXPECT_LT(question, copying) << out.Log();
   EXPECT_LT(copying, firstCopy) << out.Log();
   EXPECT_LT(firstCopy, done) << out.Log();
-  for (std::size_t i = done + 1; i < out.transcript.size(); ++i) {
-    const Event& after = out.transcript[i];
-    EXPECT_TRUE(after.Is("summary") || after.Is("exit") ||
-                (after.Is("dialog") && after["name"] == "installer"))
-        << "after the completion box: " << ::testing::PrintToString(after);
-  }
+  // The Yes comes first, as it was pressed before anything else happened; after the
+  // completion box only the summary and the exit.
+  ASSERT_FALSE(out.transcript.empty());
+  const Event& opening = out.transcript.front();
+  EXPECT_TRUE(opening.Is("dialog") && opening["name"] == "installer" && opening["answer"] == "yes")
+      << out.Log();
+  ASSERT_EQ(out.transcript.size(), done + 3) << out.Log();
+  EXPECT_TRUE(out.transcript[done + 1].Is("summary")) << out.Log();
+  EXPECT_TRUE(out.transcript[done + 2].Is("exit")) << out.Log();
 
   // Every fixed drive was searched before the proposal, and no other.
   std::set<std::string> searched;

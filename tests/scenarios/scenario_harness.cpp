@@ -239,6 +239,29 @@ bool Within(const fs::path& path, const fs::path& folder) {
   return inner == outer || StartsWith(inner, outer + "/");
 }
 
+// What holds for every run that copied, in the events of its own run (a log may hold those
+// of runs before): one summary, just before the exit, that counts as many files not copied
+// as there are copy-failed events.
+void ExpectSummaryOfTheFailures(const Outcome& outcome) {
+  const std::vector<Event>& events = outcome.transcript;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+    if (events[i].Is("exit")) start = i + 1;
+  }
+  std::size_t summaries = 0;
+  std::size_t failures = 0;
+  for (std::size_t i = start; i < events.size(); ++i) {
+    failures += events[i].Is("copy-failed") ? 1 : 0;
+    if (!events[i].Is("summary")) continue;
+    ++summaries;
+    EXPECT_TRUE(i + 2 == events.size() && events.back().Is("exit"))
+        << "the summary is not the line before the exit\n"
+        << outcome.Log();
+    EXPECT_EQ(events[i]["files_not_copied"], std::to_string(failures)) << outcome.Log();
+  }
+  EXPECT_LE(summaries, 1u) << outcome.Log();
+}
+
 }  // namespace
 
 // ---- Events ----------------------------------------------------------------------------
@@ -335,6 +358,9 @@ void ExpectInstalled(const Outcome& outcome) {
   EXPECT_EQ(messages.back()["text"], kComplete);
   EXPECT_EQ(messages.back()["style"], std::to_string(kCompleteStyle));
   EXPECT_EQ(messages.back()["answer"], "ok");
+  const std::vector<Event> summaries = outcome.Of("summary");
+  ASSERT_FALSE(summaries.empty()) << outcome.Log();
+  EXPECT_EQ(summaries.back()["files_not_copied"], "0") << outcome.Log();
 }
 
 // ---- Trees -----------------------------------------------------------------------------
@@ -820,6 +846,10 @@ Outcome Sandbox::Collect(int status, const std::optional<fs::path>& transcript) 
     if (!text.empty() && text.back() != '\n' && outcome.signal == 0) {
       ADD_FAILURE() << "the transcript's last line is not ended";
     }
+    // A killed run may have been cut inside its last line, which nothing can mend.
+    fixtures::KeepTranscriptForSchemaCheck(
+        outcome.signal == 0 ? text : text.substr(0, text.rfind('\n') + 1));
+    ExpectSummaryOfTheFailures(outcome);
   }
   // Only a command line too bad to name the transcript may leave none behind.
   const bool exited = outcome.signal == 0 && WIFEXITED(status);

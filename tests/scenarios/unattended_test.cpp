@@ -2,7 +2,6 @@
 // started.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,11 +232,9 @@ TEST(Silent, TranscriptIsAppendedRunAfterRun) {
   EXPECT_EQ(box.Run(arguments, writable).exitCode, 0);
 
   std::vector<Event> events;
-  std::istringstream lines(fixtures::ReadWhole(box.Native("L:\\kept.jsonl")));
-  for (std::string line; std::getline(lines, line);) {
-    const auto event = ParseEvent(line);
-    ASSERT_TRUE(event) << line;
-    events.push_back(*event);
+  for (fixtures::TranscriptEvent& fields : fixtures::ReadTranscript(box.Native("L:\\kept.jsonl"))) {
+    ASSERT_FALSE(fields.empty()) << "a line is no transcript object";
+    events.push_back(Event{std::move(fields)});
   }
   std::vector<std::size_t> exits;
   for (std::size_t i = 0; i < events.size(); ++i) {
@@ -245,7 +242,10 @@ TEST(Silent, TranscriptIsAppendedRunAfterRun) {
   }
   ASSERT_EQ(exits.size(), 2u);
   EXPECT_EQ(exits[1], events.size() - 1);
-  EXPECT_TRUE(events[exits[0] + 1].Is("prompt")) << "the second run starts after the first";
+  // Each run begins with the Yes that started it.
+  const Event& second = events[exits[0] + 1];
+  EXPECT_TRUE(second.Is("dialog") && second["name"] == "installer" && second["answer"] == "yes")
+      << "the second run starts after the first";
 }
 
 // Answers file and transcript named the Windows way, on the native build too.
