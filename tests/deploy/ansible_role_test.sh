@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The Ansible role in deploy/ansible/ run with ansible-playbook against this machine
 # (connection local), putting a publisher's media with INSTALLER and its window MODULE on it
-# and installing into a sandbox Wine prefix. A first run is changed; an identical one is not, nor is one that
-# copies the media from a folder on the host (given the role's modes there); an installed
-# file edited or a payload file changed makes a run changed again, by the installer's
-# summary; media taken out of the folder leaves the host; a check run changes nothing; an
-# archive is unpacked once, and one that is none fails and is not kept. A destination
-# without the host product is declined, failing with the installer's message, and installed
-# into with force; files the installer passes over and a missing prefix fail with what it
-# said; as root, another user's prefix is refused. Everything, Ansible's own files included,
-# lives in a temporary folder; no configuration of the machine is read.
-#   ansible_role_test.sh INSTALLER MODULE
+# and installing into a sandbox Wine prefix. A first run is changed; an identical one is
+# not, nor is one that copies the media from a folder on the host (given the role's modes
+# there); an installed file edited or a payload file changed makes a run changed again, by
+# the installer's summary; media taken out of the folder leaves the host; a check run
+# changes nothing; an archive is unpacked once, and one that is none fails and is not kept.
+# A destination without the host product is declined, failing with the installer's message,
+# and installed into with force; files the installer passes over and a missing prefix fail
+# with what it said; as root, another user's prefix is refused. Everything, Ansible's own
+# files included, lives in a temporary folder; no configuration of the machine is read. The
+# transcript of each run that got as far as reading one is kept in ARCHIVE, for the check
+# against the schema.
+#   ansible_role_test.sh INSTALLER MODULE ARCHIVE
 set -euo pipefail
-installer=$(realpath "$1") module=$(realpath "$2")
+installer=$(realpath "$1") module=$(realpath "$2") archive=$3
 here=$(cd "$(dirname "$0")" && pwd)
 roles=$(cd "$here/../../deploy/ansible/roles" && pwd)
 if ! command -v ansible-playbook >/dev/null; then
@@ -87,11 +89,16 @@ json_object tolvan_configuration_media_owner "$(id -un)" \
 # arguments of ansible-playbook after $4, and checks its recap: changed ($3, 0 or 1) and
 # failed ($4). Its output stays in $sandbox/$1.out.
 play() {
-  local name=$1 output=$sandbox/$1.out
+  local name=$1 output=$sandbox/$1.out transcript=$sandbox/transcripts/localhost.jsonl
   printf '%s\n' "$2" >"$sandbox/$name.vars.json"
+  rm -f "$transcript"
   local status=0
   ansible-playbook -i "$sandbox/inventory.ini" "$here/role_test.yml" -e "@$common" \
     -e "@$sandbox/$name.vars.json" "${@:5}" >"$output" 2>"$sandbox/$name.stderr" || status=$?
+  if [ -e "$transcript" ]; then
+    mkdir -p "$archive"
+    cp "$transcript" "$archive/deploy.ansible_role.$name.jsonl"
+  fi
   local recap
   recap=$(sed -nE 's/^localhost +: .* changed=([0-9]+) .* failed=([0-9]+) .*/\1 \2/p' "$output")
   [ -n "$recap" ] || recap="no recap"
