@@ -8,10 +8,10 @@
 # changes nothing; an archive is unpacked once, and one that is none fails and is not kept.
 # A destination without the host product is declined, failing with the installer's message,
 # and installed into with force; files the installer passes over and a missing prefix fail
-# with what it said; as root, another user's prefix is refused. Everything, Ansible's own
-# files included, lives in a temporary folder; no configuration of the machine is read. The
-# transcript of each run that got as far as reading one is kept in ARCHIVE, for the check
-# against the schema.
+# with what it said; a media path that is a link is refused, and so, as root, is another
+# user's prefix. Everything, Ansible's own files included, lives in a temporary folder; no
+# configuration of the machine is read. The transcript of each run that got as far as
+# reading one is kept in ARCHIVE, for the check against the schema.
 #   ansible_role_test.sh INSTALLER MODULE ARCHIVE
 set -euo pipefail
 installer=$(realpath "$1") module=$(realpath "$2") archive=$3
@@ -215,6 +215,16 @@ said archive "Warning: Installation is incomplete: 2 files could not be copied."
 diff "$media/cblinks/links.txt" "$host/cblinks/links.txt" >/dev/null ||
   fail "the archive's cblinks/links.txt is not installed"
 play archive_again "$archived" 0 1
+
+# A media path that is a link, as another user could have planted it: refused before the
+# role copies or removes anything through it.
+mkdir -p "$sandbox/elsewhere"
+printf 'not media\n' >"$sandbox/elsewhere/keep.txt"
+ln -s "$sandbox/elsewhere" "$sandbox/host/opt/planted"
+play planted_link "$(json_object tolvan_configuration_media_folder "$media" \
+  tolvan_configuration_media_path "$sandbox/host/opt/planted")" 0 1
+said planted_link "$sandbox/host/opt/planted must be a folder of $(id -un)'s (not a link)"
+[ "$(ls "$sandbox/elsewhere")" = keep.txt ] || fail "the role wrote or removed through a link"
 
 # A prefix that is not there: the installer's fatal error, with its message.
 play no_prefix "$(json_object "${archive_vars[@]}" tolvan_configuration_wineprefix "$sandbox/no-prefix")" 0 1
