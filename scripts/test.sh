@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the formatting check, each fuzz target briefly, the
 # Windows program's tests under Wine, then the Linux build once plain (with the scenarios
-# against both programs) and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# against both programs and the Ansible role against this machine) and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# The Ansible role in deploy/ansible/ run with ansible-playbook against this machine
+# (connection local), putting a publisher's media with INSTALLER and its window MODULE on it
+# and installing into a sandbox Wine prefix. A first run is changed; an identical one is
+# not, nor is one that copies the media from a folder on the host (given the role's modes
+# there); an installed file edited or a payload file changed makes a run changed again, by
+# the installer's summary; media taken out of the folder leaves the host; a check run
+# changes nothing; an archive is unpacked once, and one that is none fails and is not kept.
+# A destination without the host product is declined, failing with the installer's message,
+# and installed into with force; files the installer passes over and a missing prefix fail
+# with what it said; a media path that is a link is refused, and so, as root, is another
+# user's prefix. Everything, Ansible's own files included, lives in a temporary folder; no
+# configuration of the machine is read. The transcript of each run that got as far as
+# reading one is kept in ARCHIVE, for the check against the schema.
+#   ansible_role_test.sh INSTALLER MODULE ARCHIVE
+set -euo pipefail
+installer=$(realpath "$1") module=$(realpath "$2") archive=$3
+here=$(cd "$(dirname "$0")" && pwd)
+roles=$(cd "$here/../../deploy/ansible/roles" && pwd)
+if ! command -v ansible-playbook >/dev/null; then
+  echo "FAIL: ansible-playbook is missing (Debian's ansible-core; bash scripts/setup.sh)" >&2
+  exit 1
+fi
+
+sandbox=$(mktemp -d "${TMPDIR:-/tmp}/tci-ansible-XXXXXX")
+trap 'rm -rf "$sandbox"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Ansible sees only what the test gives it: no ~/.ansible, ansible.cfg or ANSIBLE_* of the
+# machine, its temporary files in the sandbox, the role from this tree.
+while read -r variable; do unset "$variable"; done < <(compgen -e | grep '^ANSIBLE_' || true)
+unset WINEPREFIX
+export HOME=$sandbox/home WINEDEBUG=-all
+mkdir -p "$HOME"
+: >"$sandbox/ansible.cfg"
+export ANSIBLE_CONFIG=$sandbox/ansible.cfg ANSIBLE_HOME=$sandbox/ansible-home \
+  ANSIBLE_LOCAL_TEMP=$sandbox/ansible-local ANSIBLE_REMOTE_TMP=$sandbox/ansible-remote \
+  ANSIBLE_ROLES_PATH=$roles ANSIBLE_COLLECTIONS_PATH=$sandbox/collections \
+  ANSIBLE_STDOUT_CALLBACK=ansible.builtin.default ANSIBLE_NOCOLOR=1 \
+  ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_LOCALHOST_WARNING=0
+export TMPDIR=$sandbox/tmp
+mkdir -p "$TMPDIR"
+cat >"$sandbox/inventory.ini" <<'EOF'
+localhost ansible_connection=local ansible_python_interpreter="{{ ansible_playbook_python }}"
+EOF
+
+# The prefix: C: holds the host product in C:\Varden\Tintara, registered in WIN.INI, and a
+# folder C:\Elsewhere without it.
+prefix=$sandbox/prefix
+host=$prefix/drive_c/Varden/Tintara
+mkdir -p "$prefix/dosdevices" "$prefix/drive_c/windows" "$host/lib" "$host/resource" \
+  "$prefix/drive_c/Elsewhere"
+ln -s ../drive_c "$prefix/dosdevices/c:"
+printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n' \
+  >"$prefix/system.reg"
+printf '[kelvo]\r\nLocation=C:\\Varden\\Tintara\r\n' >"$prefix/drive_c/windows/win.ini"
+printf 'host product library\n' >"$host/tolvanConfiguration.dll"
+
+# The publisher's media: the installer and its window module beside the payload, and a
+# folder it does not install.
+media=$sandbox/media
+mkdir -p "$media/rp/templates" "$media/cblinks" "$media/StandardTolvanConfiguration" \
+  "$media/ExtendedTolvanConfiguration" "$media/docs"
+cp "$installer" "$media/tolvanConfigInstaller"
+cp "$module" "$media/"
+printf 'rp index\n' >"$media/rp/index.txt"
+printf 'rp template\n' >"$media/rp/templates/basic.tpl"
+printf 'cblinks list\n' >"$media/cblinks/links.txt"
+printf 'standard configuration\n' >"$media/StandardTolvanConfiguration/standard.cfg"
+printf 'extended configuration\n' >"$media/ExtendedTolvanConfiguration/extended.cfg"
+printf 'read me; not installed\n' >"$media/docs/readme.txt"
+chmod -R go+w "$media"  # a careless share: the host's copy must not keep it writable
+
+# A JSON object of the names and values given in turn.
+json_object() {
+  python3 -c 'import json, sys; print(json.dumps(dict(zip(sys.argv[1::2], sys.argv[2::2]))))' "$@"
+}
+
+common=$sandbox/common.json
+json_object tolvan_configuration_media_owner "$(id -un)" \
+  tolvan_configuration_media_group "$(id -gn)" tolvan_configuration_wineprefix "$prefix" \
+  tolvan_configuration_transcript_folder "$sandbox/transcripts" >"$common"
+
+# Runs the playbook with the common variables and those of the JSON object $2, and further
+# arguments of ansible-playbook after $4, and checks its recap: changed ($3, 0 or 1) and
+# failed ($4). Its output stays in $sandbox/$1.out.
+play() {
+  local name=$1 output=$sandbox/$1.out transcript=$sandbox/transcripts/localhost.jsonl
+  printf '%s\n' "$2" >"$sandbox/$name.vars.json"
+  rm -f "$transcript"
+  local status=0
+  ansible-playbook -i "$sandbox/inventory.ini" "$here/role_test.yml" -e "@$common" \
+    -e "@$sandbox/$name.vars.json" "${@:5}" >"$output" 2>"$sandbox/$name.stderr" || status=$?
+  if [ -e "$transcript" ]; then
+    mkdir -p "$archive"
+    cp "$transcript" "$archive/deploy.ansible_role.$name.jsonl"
+  fi
+  local recap
+  recap=$(sed -nE 's/^localhost +: .* changed=([0-9]+) .* failed=([0-9]+) .*/\1 \2/p' "$output")
+  [ -n "$recap" ] || recap="no recap"
+  recap=$(awk '{ print ($1 > 0), ($2 > 0) }' <<<"$recap")
+  if [ "$recap" != "$3 $4" ]; then
+    fail "$name: recap (changed failed) is '$recap', not '$3 $4'; ansible-playbook ended with $status"
+    cat "$sandbox/$name.stderr" "$output" >&2
+  fi
+}
+
+# Whether the output of run $1 holds the text $2.
+said() {
+  grep -qF -- "$2" "$sandbox/$1.out" || fail "$1: the output does not say: $2"
+}
+
+# Whether the installer's summary, as the role read it, made run $1 changed ($2, 0 or 1):
+# what the output says of the task that reports it.
+installer_changed() {
+  local result expected=ok:
+  [ "$2" = 1 ] && expected=changed:
+  result=$(awk 'index($0, "TASK [tolvan_configuration : Report what was copied]") == 1 {
+    getline; print $1; exit }' "$sandbox/$1.out")
+  [ "$result" = "$expected" ] || fail "$1: the installer's summary made it '$result'"
+}
+
+# Whether every payload folder of the media $1 landed in the destination, byte for byte.
+installed_from() {
+  local folder
+  for folder in rp cblinks StandardTolvanConfiguration; do
+    diff -r "$1/$folder" "$host/$folder" >/dev/null || fail "$folder is not installed from $1"
+  done
+  [ ! -e "$host/docs" ] || fail "docs, which is no payload, was installed"
+}
+
+# Whether the media in $1 has the modes the role gives, whatever the modes of its source.
+media_modes_in() {
+  [ "$(stat -c %a "$1/tolvanConfigInstaller")" = 755 ] || fail "$1: the installer is not 0755"
+  [ "$(stat -c %a "$1/rp/index.txt")" = 644 ] || fail "$1: a payload file is not 0644"
+  [ "$(stat -c %a "$1/rp/templates")" = 755 ] || fail "$1: a payload folder is not 0755"
+}
+
+media_path=$sandbox/host/opt/media
+folder_vars=(tolvan_configuration_media_folder "$media" tolvan_configuration_media_path "$media_path")
+from_folder=$(json_object "${folder_vars[@]}")
+
+play first "$from_folder" 1 0
+installer_changed first 1
+installed_from "$media"
+media_modes_in "$media_path"
+grep -q '"event":"summary"' "$sandbox/transcripts/localhost.jsonl" ||
+  fail "the transcript kept on the controller holds no summary"
+
+play identical "$from_folder" 0 0
+installer_changed identical 0
+
+# The media folder on the host already, as a share mounted there would be.
+on_host=$(json_object tolvan_configuration_media_folder "$media" tolvan_configuration_media_remote \
+  true tolvan_configuration_media_path "$sandbox/host/opt/from-share")
+play from_share "$on_host" 1 0
+installer_changed from_share 0
+media_modes_in "$sandbox/host/opt/from-share"
+play from_share_again "$on_host" 0 0
+
+# The destination's copy edited, the media as it was: only the installer changes it back.
+printf 'edited by hand\n' >"$host/rp/index.txt"
+play destination_edited "$from_folder" 1 0
+installer_changed destination_edited 1
+installed_from "$media"
+
+printf 'rp index, second edition\n' >"$media/rp/index.txt"
+rm -r "$media/ExtendedTolvanConfiguration"
+play changed_payload "$from_folder" 1 0
+installer_changed changed_payload 1
+installed_from "$media"
+[ ! -e "$media_path/ExtendedTolvanConfiguration" ] ||
+  fail "a folder taken out of the media is still on the host"
+
+play declined "$(json_object "${folder_vars[@]}" tolvan_configuration_destination 'C:\Elsewhere')" 0 1
+said declined "exit code 2 (cancelled, declined or refused before copying)"
+said declined "Warning: The destination folder you have selected does not contain a copy of Varden Tintara"
+[ ! -e "$prefix/drive_c/Elsewhere/rp" ] || fail "the declined destination received the payload"
+play forced "$(json_object "${folder_vars[@]}" tolvan_configuration_destination 'C:\Elsewhere' \
+  tolvan_configuration_force true)" 1 0
+diff -r "$media/rp" "$prefix/drive_c/Elsewhere/rp" >/dev/null ||
+  fail "the destination forced did not receive the payload"
+
+# A check run tells of the edited file and changes nothing.
+printf 'cblinks list, second edition\n' >"$media/cblinks/links.txt"
+play check "$from_folder" 1 0 --check
+cmp -s "$media/cblinks/links.txt" "$media_path/cblinks/links.txt" &&
+  fail "a check run copied the media"
+cmp -s "$media/cblinks/links.txt" "$host/cblinks/links.txt" && fail "a check run installed"
+
+# An archive that is none: the run fails, and keeps no copy that would pass for unpacked.
+archive_vars=(tolvan_configuration_media_archive "$sandbox/media.tar.gz"
+  tolvan_configuration_media_path "$sandbox/host/opt/archived")
+archived=$(json_object "${archive_vars[@]}")
+printf 'not an archive\n' >"$sandbox/media.tar.gz"
+play not_an_archive "$archived" 1 1
+[ ! -e "$sandbox/host/opt/archived.archive" ] || fail "the archive that failed was kept"
+
+# An archive whose cblinks holds two FIFOs, which the installer passes over and reports, one
+# named to look like a summary in the transcript's line that reports it.
+mkfifo "$media/cblinks/pipe"
+lookalike='x","event":"summary","folders_created":0,"files_new":0,"files_replaced":0,"x'
+mkfifo "$media/cblinks/$lookalike"
+tar -C "$media" -czf "$sandbox/media.tar.gz" .
+rm "$media/cblinks/pipe" "$media/cblinks/$lookalike"
+play archive "$archived" 1 1
+installer_changed archive 1
+said archive "exit code 4 (installed, but some files could not be copied)"
+said archive 'cblinks\\pipe to C:\\Varden\\Tintara\\cblinks\\pipe (the source is not a regular file'
+said archive "Warning: Installation is incomplete: 2 files could not be copied."
+diff "$media/cblinks/links.txt" "$host/cblinks/links.txt" >/dev/null ||
+  fail "the archive's cblinks/links.txt is not installed"
+play archive_again "$archived" 0 1
+
+# A media path that is a link, as another user could have planted it: refused before the
+# role copies or removes anything through it.
+mkdir -p "$sandbox/elsewhere"
+printf 'not media\n' >"$sandbox/elsewhere/keep.txt"
+ln -s "$sandbox/elsewhere" "$sandbox/host/opt/planted"
+play planted_link "$(json_object tolvan_configuration_media_folder "$media" \
+  tolvan_configuration_media_path "$sandbox/host/opt/planted")" 0 1
+said planted_link "$sandbox/host/opt/planted must be a folder of $(id -un)'s (not a link)"
+[ "$(ls "$sandbox/elsewhere")" = keep.txt ] || fail "the role wrote or removed through a link"
+
+# A prefix that is not there: the installer's fatal error, with its message.
+play no_prefix "$(json_object "${archive_vars[@]}" tolvan_configuration_wineprefix "$sandbox/no-prefix")" 0 1
+said no_prefix "exit code 3 (fatal error): Error: The Wine prefix $sandbox/no-prefix does not exist."
+
+# Files the installer made in another user's prefix would be beyond that user's reach.
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R nobody "$prefix"
+  play foreign_prefix "$archived" 0 1
+  said foreign_prefix "belongs to nobody"
+else
+  echo "skipped: another user's prefix (needs root to give the sandbox prefix away)"
+fi
+
+[ "$failures" -eq 0 ] && echo "the Ansible role installs, changes only what differs, fails as told"
+exit "$((failures > 0))"
