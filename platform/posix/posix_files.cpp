@@ -200,8 +200,9 @@ BOOL posixGetFileIdentity(const char* path, FileIdentity* identity) {
   }
   NativePath native;
   if (!TranslateForCall(path, true, native)) return FALSE;
-  struct stat status {};
-  if (stat(native.path.c_str(), &status) != 0) return FailWithErrno();
+  // The lstat of an entry that is no link is already that of the file.
+  struct stat status = native.status;
+  if (S_ISLNK(status.st_mode) && stat(native.path.c_str(), &status) != 0) return FailWithErrno();
   identity->volume = static_cast<std::uint64_t>(status.st_dev);
   identity->index = static_cast<std::uint64_t>(status.st_ino);
   return TRUE;
