@@ -182,6 +182,31 @@ bool TargetIsReplaceable(const ReplacementFile& replacement) {
   return !S_ISDIR(status.st_mode) && !posixIsReadOnlyFile(status);
 }
 
+// Puts the closed file in the target's place. An unnamed file whose target was missing
+// takes the target's name in one link, which an entry that came meanwhile does not let it
+// take; only then, or where the target was there, is the file named and renamed over the
+// target, as MoveFileExA would replace it. False with the last error set.
+bool TakeTargetsPlace(ReplacementFile& replacement) {
+  if (!replacement.named && !replacement.targetExisted) {
+    if (LinkUnnamedAs(replacement, replacement.targetName)) return true;
+    if (errno != EEXIST) {
+      posixSetLastError(posixErrorOfErrno(errno));
+      return false;
+    }
+  }
+  if (!TargetIsReplaceable(replacement)) {
+    posixSetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!replacement.named && !LinkUnnamed(replacement)) return false;
+  if (renameat(replacement.folder, replacement.name.c_str(), replacement.folder,
+               replacement.targetName.c_str()) != 0) {
+    posixSetLastError(posixErrorOfErrno(errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* source, bool named) {
@@ -239,26 +264,8 @@ BOOL posixCloseReplacementStream(ReplacementFile* replacement) {
   return CloseStreamChecked(stream);
 }
 
-// An unnamed file whose target was missing takes the target's name in one link, which no
-// entry that came meanwhile lets it take: only then is the target replaced by a rename.
 BOOL posixReplaceTarget(ReplacementFile* replacement) {
-  if (!replacement->named && !replacement->targetExisted) {
-    if (LinkUnnamedAs(*replacement, replacement->targetName)) return TRUE;
-    if (errno != EEXIST) {
-      posixSetLastError(posixErrorOfErrno(errno));
-      return FALSE;
-    }
-  }
-  if (!TargetIsReplaceable(*replacement)) {
-    posixSetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!replacement->named && !LinkUnnamed(*replacement)) return FALSE;
-  if (renameat(replacement->folder, replacement->name.c_str(), replacement->folder,
-               replacement->targetName.c_str()) != 0) {
-    posixSetLastError(posixErrorOfErrno(errno));
-    return FALSE;
-  }
+  if (!TakeTargetsPlace(*replacement)) return FALSE;
   replacement->named = false;
   ForgetTemporaryFile();
   return TRUE;
