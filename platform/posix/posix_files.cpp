@@ -112,22 +112,32 @@ bool posixIsReadOnlyFile(const struct stat& entry) {
 
 // The type is looked at before the open, so that no FIFO or device is opened when that can
 // be told, and again on the descriptor opened without waiting, in case the entry was
-// swapped in between.
-int posixOpenRegularForReading(const std::string& path, int flags) {
-  const SourcePath source(path);
-  if (source.folder() == -1) return FailForLibrary();
+// swapped in between. An entry whose lstat the caller has, and which is a regular file,
+// is opened at once, refusing a link met on the way; only a link, or an entry swapped for
+// one meanwhile, is looked up through its folder and followed.
+int posixOpenRegularForReading(const std::string& path, int flags, const struct stat* entry) {
+  constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+  if (entry != nullptr && S_ISREG(entry->st_mode)) {
+    fd = posixOpenSourceEntry(path, flags | kOpenFlags);
+    if (fd < 0 && errno != ELOOP) return FailForLibrary();
+  }
   struct stat status {};
-  if (fstatat(source.folder(), source.name(), &status, 0) != 0) return FailForLibrary();
-  if (S_ISDIR(status.st_mode)) {
-    errno = EACCES;
-    return -1;
+  if (fd < 0) {
+    const SourcePath source(path);
+    if (source.folder() == -1) return FailForLibrary();
+    if (fstatat(source.folder(), source.name(), &status, 0) != 0) return FailForLibrary();
+    if (S_ISDIR(status.st_mode)) {
+      errno = EACCES;
+      return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+      errno = kNotRegularFileErrno;
+      return -1;
+    }
+    fd = openat(source.folder(), source.name(), flags | kOpenFlags);
+    if (fd < 0) return FailForLibrary();
   }
-  if (!S_ISREG(status.st_mode)) {
-    errno = kNotRegularFileErrno;
-    return -1;
-  }
-  const int fd = openat(source.folder(), source.name(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return FailForLibrary();
   int error = 0;
   if (fstat(fd, &status) != 0) {
     error = errno;
@@ -135,7 +145,8 @@ int posixOpenRegularForReading(const std::string& path, int flags) {
     error = EACCES;
   } else if (!S_ISREG(status.st_mode)) {
     error = kNotRegularFileErrno;
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  } else if (fcntl(fd, F_SETFL, flags) != 0) {
+    // The file status flags become the caller's alone: O_NONBLOCK goes.
     error = errno;
   }
   if (error != 0) {
@@ -189,8 +200,9 @@ BOOL posixGetFileIdentity(const char* path, FileIdentity* identity) {
   }
   NativePath native;
   if (!TranslateForCall(path, true, native)) return FALSE;
-  struct stat status {};
-  if (stat(native.path.c_str(), &status) != 0) return FailWithErrno();
+  // The lstat of an entry that is no link is already that of the file.
+  struct stat status = native.status;
+  if (S_ISLNK(status.st_mode) && stat(native.path.c_str(), &status) != 0) return FailWithErrno();
   identity->volume = static_cast<std::uint64_t>(status.st_dev);
   identity->index = static_cast<std::uint64_t>(status.st_ino);
   return TRUE;
@@ -250,15 +262,21 @@ std::FILE* posixOpenFile(const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
-  const int fd =
-      writing ? OpenForWriting(native.path, flags) : posixOpenRegularForReading(native.path, flags);
+  const int fd = writing ? OpenForWriting(native.path, flags)
+                         : posixOpenRegularForReading(native.path, flags,
+                                                      native.exists ? &native.status : nullptr);
   if (fd < 0) return nullptr;
   std::FILE* const stream = fdopen(fd, mode);
   if (stream == nullptr) {
     const int error = errno;
     close(fd);
     errno = error;
+    return nullptr;
   }
+  // A stream only read from is read in whole blocks, which need no buffer of the stream's
+  // own: unbuffered, glibc reads straight into the caller's block and spares the fstat it
+  // makes to size a buffer.
+  if (!writing) setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }
 

@@ -1,15 +1,19 @@
 // POSIX backend: the folder trees a run copies from and installs into. Each is held open
 // from the moment the run takes it, and every folder below it that is listed, read from or
-// created in is reached from there one component at a time, never through a link: a folder
-// of either tree swapped for a link while the copy runs leads nowhere outside it.
+// created in is reached from there, never through a link: a folder of either tree swapped
+// for a link while the copy runs leads nowhere outside it.
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/posix/posix_system.h"
 
@@ -55,33 +59,66 @@ std::optional<std::string_view> RestBelow(const HeldTree& tree, std::string_view
   return rest;
 }
 
-// Opens `rest`, component by component, from the held folder of `tree` (O_PATH); a
-// component that is a link fails with ELOOP, as an open that refuses to follow one does.
-int WalkFrom(const HeldTree& tree, std::string_view rest) {
+// Whether openat2 may still be tried: a kernel older than 5.6, or a sandbox that filters
+// the call, answers ENOSYS, and the walk goes component by component from then on.
+bool openat2Answers = true;
+
+// Opens `relative` below `folder` in one call, refusing every link on the way, the last
+// component included (ELOOP), and any way out of `folder`; -1 with errno ENOSYS or EPERM
+// where the call is not to be had.
+int OpenBeneath(int folder, const std::string& relative, int flags) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags);
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH;
+  return static_cast<int>(syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how));
+}
+
+// The same one component at a time, each opened without following a link: a component
+// that is a link fails with ELOOP, as an open that refuses to follow one does. The folders
+// on the way are opened O_PATH, the last component with `flags`.
+int OpenEachComponent(int folder, const std::string& relative, int flags) {
+  std::vector<std::string> components;
+  for (std::size_t at = 0; at < relative.size();) {
+    const std::size_t end = std::min(relative.find('/', at), relative.size());
+    if (end > at) components.push_back(relative.substr(at, end - at));
+    at = end + 1;
+  }
+  if (components.empty()) return openat(folder, ".", flags);
+  int reached = folder;
+  for (std::size_t index = 0; index < components.size(); ++index) {
+    const char* const component = components[index].c_str();
+    const bool last = index + 1 == components.size();
+    // With O_PATH and O_NOFOLLOW a link would be opened as such: O_DIRECTORY refuses it.
+    const int next = openat(reached, component, (last ? flags : kFolderFlags) | O_NOFOLLOW);
+    int error = errno;
+    struct stat status {};
+    if (next < 0 && error == ENOTDIR &&
+        fstatat(reached, component, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+      error = ELOOP;
+    }
+    if (reached != folder) close(reached);
+    errno = error;
+    if (next < 0) return -1;
+    reached = next;
+  }
+  return reached;
+}
+
+// Opens what `rest` names below the held folder of `tree` with `flags`, never through a
+// link, the last component included; -1 with errno set.
+int OpenFrom(const HeldTree& tree, std::string_view rest, int flags) {
   if (tree.folder < 0) {
     errno = tree.error;
     return -1;
   }
-  int folder = fcntl(tree.folder, F_DUPFD_CLOEXEC, 0);
-  for (std::size_t at = 0; folder >= 0 && at < rest.size();) {
-    const std::size_t end = std::min(rest.find('/', at), rest.size());
-    const std::string component(rest.substr(at, end - at));
-    at = end + 1;
-    if (component.empty()) continue;
-    // With O_PATH and O_NOFOLLOW a link would be opened as such: O_DIRECTORY refuses it.
-    const int next = openat(folder, component.c_str(), kFolderFlags | O_NOFOLLOW);
-    int error = errno;
-    struct stat status {};
-    if (next < 0 && error == ENOTDIR &&
-        fstatat(folder, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(status.st_mode)) {
-      error = ELOOP;
-    }
-    close(folder);
-    folder = next;
-    errno = error;
+  const std::size_t start = rest.find_first_not_of('/');
+  const std::string relative(start == rest.npos ? "." : rest.substr(start));
+  if (openat2Answers) {
+    const int fd = OpenBeneath(tree.folder, relative, flags);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+    if (errno == ENOSYS) openat2Answers = false;
   }
-  return folder;
+  return OpenEachComponent(tree.folder, relative, flags);
 }
 
 }  // namespace
@@ -99,7 +136,7 @@ bool posixInDestinationTree(const std::string& folder) {
 
 int posixOpenFolderToCreateIn(const std::string& folder) {
   if (const std::optional<std::string_view> rest = RestBelow(destinationTree, folder)) {
-    return WalkFrom(destinationTree, *rest);
+    return OpenFrom(destinationTree, *rest, kFolderFlags);
   }
   return open(folder.c_str(), kFolderFlags | O_NOFOLLOW);
 }
@@ -107,19 +144,20 @@ int posixOpenFolderToCreateIn(const std::string& folder) {
 int posixOpenFolderToList(const std::string& folder) {
   const std::optional<std::string_view> rest = RestBelow(sourceTree, folder);
   if (!rest) return open(folder.c_str(), kListingFlags);
-  const int reached = WalkFrom(sourceTree, *rest);
-  if (reached < 0) return -1;
-  const int listable = openat(reached, ".", kListingFlags);
-  const int error = errno;
-  close(reached);
-  errno = error;
-  return listable;
+  return OpenFrom(sourceTree, *rest, kListingFlags);
+}
+
+int posixOpenSourceEntry(const std::string& path, int flags) {
+  if (const std::optional<std::string_view> rest = RestBelow(sourceTree, path)) {
+    return OpenFrom(sourceTree, *rest, flags | O_CLOEXEC);
+  }
+  return open(path.c_str(), flags | O_CLOEXEC);
 }
 
 SourcePath::SourcePath(const std::string& path) : name_(path) {
   const std::string parent = posixParentOf(path);
   if (const std::optional<std::string_view> rest = RestBelow(sourceTree, parent)) {
-    folder_ = WalkFrom(sourceTree, *rest);
+    folder_ = OpenFrom(sourceTree, *rest, kFolderFlags);
     name_ = path.substr(path.rfind('/') + 1);
   }
 }

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -13,15 +14,21 @@ namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The path of the file to remove, read by the handler only while `remembered` is set.
-char rememberedPath[PATH_MAX];
-volatile std::sig_atomic_t remembered = 0;
+// Two places for the path of the file to remove, taken in turn, so that a new path is
+// never written where a handler (on another thread, while this one goes on) may still be
+// reading the one before. The handler reads the path of the place `remembered` names, -1
+// for none; the store that names a place comes after its path is whole.
+char rememberedPaths[2][PATH_MAX];
+std::atomic<int> remembered{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads it");
+int nextPlace = 0;
 bool handlersInstalled = false;
 
 // Async-signal-safe calls only. SA_RESETHAND has restored the default action, and the
 // interrupt raised again here takes it as soon as the handler returns.
 void RemoveRememberedFile(int interrupt) {
-  if (remembered != 0) unlink(rememberedPath);
+  const int place = remembered.load(std::memory_order_acquire);
+  if (place >= 0) unlink(rememberedPaths[place]);
   raise(interrupt);
 }
 
@@ -38,24 +45,6 @@ void InstallHandlers() {
   }
 }
 
-// Holds the interrupts back while the remembered path changes, so that the handler never
-// reads one half-written.
-class InterruptsHeld {
- public:
-  InterruptsHeld() {
-    sigset_t interrupts;
-    sigemptyset(&interrupts);
-    for (const int interrupt : kInterrupts) sigaddset(&interrupts, interrupt);
-    sigprocmask(SIG_BLOCK, &interrupts, &previous_);
-  }
-  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  InterruptsHeld(const InterruptsHeld&) = delete;
-  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 }  // namespace
 
 void RememberTemporaryFile(const char* path) {
@@ -63,16 +52,16 @@ void RememberTemporaryFile(const char* path) {
     InstallHandlers();
     handlersInstalled = true;
   }
+  remembered.store(-1, std::memory_order_release);
   // A path longer than the system takes cannot be created either.
   const std::size_t length = std::strlen(path);
-  InterruptsHeld held;
-  remembered = 0;
-  if (length < sizeof rememberedPath) {
-    std::memcpy(rememberedPath, path, length + 1);
-    remembered = 1;
-  }
+  if (length >= PATH_MAX) return;
+  const int place = nextPlace;
+  nextPlace = 1 - place;
+  std::memcpy(rememberedPaths[place], path, length + 1);
+  remembered.store(place, std::memory_order_release);
 }
 
-void ForgetTemporaryFile() { remembered = 0; }
+void ForgetTemporaryFile() { remembered.store(-1, std::memory_order_release); }
 
 }  // namespace platform

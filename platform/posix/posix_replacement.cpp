@@ -4,6 +4,7 @@
 // interrupted. Every step works in the target's folder, opened once; a name is taken only
 // where none stood, and removed only while it is still the file's own.
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,11 +24,14 @@ struct ReplacementFile {
   int folder = -1;
   std::string folderPath;
   std::string targetName;
+  // Whether an entry stood at the target's name when the replacement was made.
+  bool targetExisted = false;
   std::FILE* stream = nullptr;
   // Of an unnamed file: a second descriptor, which keeps the file alive and linkable once
   // its stream is closed, so that the stream's close is checked before anything is named.
   int linkable = -1;
-  // The file's device and inode, which tell whether a name in the folder is still its own.
+  // The file's device and inode, which tell whether a name in the folder is still its own;
+  // of an unnamed file, taken only once it is named.
   struct stat identity {};
   // The name the file bears while `named`; while it does, it is remembered by the
   // interrupt service.
@@ -43,13 +47,37 @@ bool LacksUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// The permission bits the file's source has, without the set-id and sticky bits and always
-// writable by the owner; those of a new file without a source.
-mode_t ModeFrom(std::FILE* source) {
+// Files longer than a copy block of 256 KiB get their blocks in one allocation before
+// they are written: block by block the file system spends more on finding room than on
+// the data, while for a small file the extra call costs more than it spares.
+constexpr off_t kPreallocatedFrom = 256 * 1024;
+
+// What the replacement takes from its source: the permission bits, without the set-id and
+// sticky bits and always writable by the owner, and the length to make room for; those of
+// a new, empty file without a source.
+struct SourceTraits {
+  mode_t mode = 0666;
+  off_t length = 0;
+};
+SourceTraits TraitsOf(std::FILE* source) {
   struct stat status {};
-  if (source == nullptr || fstat(fileno(source), &status) != 0) return 0666;
-  return (status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IWUSR;
+  if (source == nullptr || fstat(fileno(source), &status) != 0) return {};
+  return {(status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IWUSR, status.st_size};
 }
+
+// Makes room for `length` bytes without changing the file's size, so that a source that
+// turns out shorter still gives a copy of the length written (the room left over stays the
+// file's). Only a hint: where the file system cannot, the writes find their room as they
+// go, and a full disk fails them.
+void Preallocate(int fd, off_t length) {
+  if (length > kPreallocatedFrom) fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+}
+
+// What /proc was found to do for this process.
+enum class ProcNaming { Unknown, Names, Absent };
+ProcNaming procNaming = ProcNaming::Unknown;
+
+void ForgetProcNaming() { procNaming = ProcNaming::Unknown; }
 
 // Now that the file bears `name`, it is remembered, so that an interrupt removes it.
 void TakeName(ReplacementFile& replacement, std::string name) {
@@ -86,13 +114,25 @@ int OpenNamed(ReplacementFile& replacement, mode_t mode) {
 // unnamed file is given a name.
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// Whether /proc names this process's descriptors, as it names `fd`, which an unnamed file
+// needs to be given a name: asked once a process, since a run does not move its root. A
+// child made by fork asks again, as it may have been given another root.
+bool ProcNamesDescriptor(int fd) {
+  static const bool forksAskAgain = pthread_atfork(nullptr, nullptr, ForgetProcNaming) == 0;
+  if (procNaming == ProcNaming::Unknown || !forksAskAgain) {
+    procNaming =
+        access(DescriptorPath(fd).c_str(), F_OK) == 0 ? ProcNaming::Names : ProcNaming::Absent;
+  }
+  return procNaming == ProcNaming::Names;
+}
+
 // Opens an unnamed file in the folder, or a named one where the file system has no unnamed
 // files or no /proc is mounted to name one by (a chroot); a descriptor, or -1 with errno
 // set.
 int OpenUnnamedOrNamed(ReplacementFile& replacement, mode_t mode) {
   const int fd = openat(replacement.folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return LacksUnnamedFiles(errno) ? OpenNamed(replacement, mode) : -1;
-  if (access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+  if (!ProcNamesDescriptor(fd)) {
     close(fd);
     return OpenNamed(replacement, mode);
   }
@@ -106,14 +146,23 @@ int OpenUnnamedOrNamed(ReplacementFile& replacement, mode_t mode) {
   return fd;
 }
 
-// Gives the closed unnamed file a name no entry of the folder has. The process has it
-// open, so /proc names it; false with the last error set.
+// Gives the closed unnamed file the name `name` in the folder, which fails (EEXIST) where
+// any entry has it. The process has the file open, so /proc names it.
+bool LinkUnnamedAs(const ReplacementFile& replacement, const std::string& name) {
+  return linkat(AT_FDCWD, DescriptorPath(replacement.linkable).c_str(), replacement.folder,
+                name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Gives the closed unnamed file a name no entry of the folder has; false with the last
+// error set.
 bool LinkUnnamed(ReplacementFile& replacement) {
-  const std::string descriptorPath = DescriptorPath(replacement.linkable);
+  if (fstat(replacement.linkable, &replacement.identity) != 0) {
+    posixSetLastError(posixErrorOfErrno(errno));
+    return false;
+  }
   for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
     std::string name = ReplacementCandidateName();
-    if (linkat(AT_FDCWD, descriptorPath.c_str(), replacement.folder, name.c_str(),
-               AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkUnnamedAs(replacement, name)) {
       TakeName(replacement, std::move(name));
       return true;
     }
@@ -132,6 +181,31 @@ bool TargetIsReplaceable(const ReplacementFile& replacement) {
     return true;
   }
   return !S_ISDIR(status.st_mode) && !posixIsReadOnlyFile(status);
+}
+
+// Puts the closed file in the target's place. An unnamed file whose target was missing
+// takes the target's name in one link, which an entry that came meanwhile does not let it
+// take; only then, or where the target was there, is the file named and renamed over the
+// target, as MoveFileExA would replace it. False with the last error set.
+bool TakeTargetsPlace(ReplacementFile& replacement) {
+  if (!replacement.named && !replacement.targetExisted) {
+    if (LinkUnnamedAs(replacement, replacement.targetName)) return true;
+    if (errno != EEXIST) {
+      posixSetLastError(posixErrorOfErrno(errno));
+      return false;
+    }
+  }
+  if (!TargetIsReplaceable(replacement)) {
+    posixSetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (!replacement.named && !LinkUnnamed(replacement)) return false;
+  if (renameat(replacement.folder, replacement.name.c_str(), replacement.folder,
+               replacement.targetName.c_str()) != 0) {
+    posixSetLastError(posixErrorOfErrno(errno));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -154,13 +228,25 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
   auto* const replacement = new ReplacementFile;
   replacement->folderPath = posixParentOf(native.path);
   replacement->targetName = native.path.substr(native.path.rfind('/') + 1);
+  replacement->targetExisted = native.exists;
   replacement->folder = posixOpenFolderToCreateIn(replacement->folderPath);
   int fd = -1;
+  SourceTraits traits;
   if (replacement->folder >= 0) {
-    const mode_t mode = ModeFrom(source);
-    fd = named ? OpenNamed(*replacement, mode) : OpenUnnamedOrNamed(*replacement, mode);
+    traits = TraitsOf(source);
+    fd = named ? OpenNamed(*replacement, traits.mode)
+               : OpenUnnamedOrNamed(*replacement, traits.mode);
   }
-  if (fd >= 0 && fstat(fd, &replacement->identity) == 0) replacement->stream = fdopen(fd, "wb");
+  // A named file is known by its identity from the start, an unnamed one once it is named.
+  if (fd >= 0 && (!replacement->named || fstat(fd, &replacement->identity) == 0)) {
+    replacement->stream = fdopen(fd, "wb");
+  }
+  if (replacement->stream != nullptr) {
+    // The content comes in whole blocks, which glibc writes straight from the caller's
+    // block when the stream has no buffer; nor does it then fstat the file to size one.
+    setvbuf(replacement->stream, nullptr, _IONBF, 0);
+    Preallocate(fd, traits.length);
+  }
   if (replacement->stream == nullptr) {
     const int error = errno;
     if (fd >= 0) close(fd);
@@ -180,16 +266,7 @@ BOOL posixCloseReplacementStream(ReplacementFile* replacement) {
 }
 
 BOOL posixReplaceTarget(ReplacementFile* replacement) {
-  if (!TargetIsReplaceable(*replacement)) {
-    posixSetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (!replacement->named && !LinkUnnamed(*replacement)) return FALSE;
-  if (renameat(replacement->folder, replacement->name.c_str(), replacement->folder,
-               replacement->targetName.c_str()) != 0) {
-    posixSetLastError(posixErrorOfErrno(errno));
-    return FALSE;
-  }
+  if (!TakeTargetsPlace(*replacement)) return FALSE;
   replacement->named = false;
   ForgetTemporaryFile();
   return TRUE;

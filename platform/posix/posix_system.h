@@ -148,8 +148,10 @@ std::FILE* posixOpenFile(const char* path, const char* mode);
 // Opens the native `path` for reading (`flags` O_RDONLY or O_RDWR) only when it is a
 // regular file, so that nothing waits on a FIFO or reads a device without end; a
 // descriptor ready for blocking reads, or -1 with errno set (kNotRegularFileErrno for a
-// FIFO, socket or device, EACCES for a folder, as on Windows).
-int posixOpenRegularForReading(const std::string& path, int flags);
+// FIFO, socket or device, EACCES for a folder, as on Windows). `entry` is the lstat of
+// `path` when the caller has it, else null.
+int posixOpenRegularForReading(const std::string& path, int flags,
+                               const struct stat* entry = nullptr);
 void posixMarkStreamFailed(std::FILE* stream);
 
 // posix_settings_file.cpp: the files settings come from, read as system.h's
@@ -205,6 +207,10 @@ int posixOpenFolderToCreateIn(const std::string& folder);
 // the tree's folder without following any link on the way (ELOOP where one is met). -1
 // with errno set on failure.
 int posixOpenFolderToList(const std::string& folder);
+// Opens the native `path` with `flags` (O_CLOEXEC added): in the source tree reached from
+// the tree's folder without following any link on the way, the entry itself included
+// (ELOOP where one is met); elsewhere as the path says. -1 with errno set on failure.
+int posixOpenSourceEntry(const std::string& path, int flags);
 // How a native path is reached to read it: in the source tree, from its folder reached
 // without following any link on the way (the entry itself may be a link to a file, which
 // is read as the file); elsewhere as the path says.

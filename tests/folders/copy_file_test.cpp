@@ -32,13 +32,16 @@ TEST_F(CopyOneFileTest, CopiesByteForByteAcrossBlockBoundaries) {
                                2 * kCopyBlockBytes,
                                3 * 1024 * 1024 + 17};
   for (const std::size_t size : sizes) {
-    SCOPED_TRACE(size);
-    const std::string content = RandomBytes(size, static_cast<unsigned>(size));
-    Write("C:\\src\\data.bin", content);
-    box_.MakeFolder("C:\\dst");
-    ASSERT_EQ(CopyOneFile("C:\\src\\data.bin", "C:\\dst\\data.bin"), 1);
-    EXPECT_EQ(Read("C:\\dst\\data.bin"), content);
-    fs::remove_all(box_.Native("C:\\dst"));
+    for (const bool oldTarget : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size << (oldTarget ? " over an old target" : ""));
+      const std::string content = RandomBytes(size, static_cast<unsigned>(size));
+      Write("C:\\src\\data.bin", content);
+      box_.MakeFolder("C:\\dst");
+      if (oldTarget) Write("C:\\dst\\data.bin", RandomBytes(size + kCopyBlockBytes, 1));
+      ASSERT_EQ(CopyOneFile("C:\\src\\data.bin", "C:\\dst\\data.bin"), 1);
+      EXPECT_EQ(Read("C:\\dst\\data.bin"), content);
+      fs::remove_all(box_.Native("C:\\dst"));
+    }
   }
   EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
 }
@@ -208,13 +211,32 @@ TEST_F(CopyOneFileTest, EachFailingStepLeavesTheOldTargetAndIsRecorded) {
   }
 }
 
-// Where no old target exists, a failed copy leaves no file at all, not an empty one.
+// Where no old target exists, a failed copy leaves no file at all, not an empty one nor
+// one cut short, whichever step fails: a full disk in the middle, or the last step, which
+// gives a new file its name.
 TEST_F(CopyOneFileTest, FailedCopyOfANewFileLeavesNothing) {
+  struct Case {
+    const char* name;
+    Operation operation;
+    int nth;
+    int error;
+  } const cases[] = {
+      {"the target's creation", Operation::FileOpen, 2, EACCES},
+      {"the second read", Operation::Read, 2, EIO},
+      {"the disk full at the second block", Operation::Write, 2, ENOSPC},
+      {"the close", Operation::Close, 1, EIO},
+      {"the naming", Operation::Rename, 1, static_cast<int>(platform::ERROR_DISK_FULL)},
+  };
   Write("C:\\src\\f.bin", RandomBytes(kCopyBlockBytes + 1, 3));
-  box_.MakeFolder("C:\\dst");
-  platform::faults::Arm(Operation::Write, 2, ENOSPC);
-  EXPECT_EQ(CopyOneFile("C:\\src\\f.bin", "C:\\dst\\f.bin"), 0);
-  EXPECT_TRUE(fs::is_empty(box_.Native("C:\\dst")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_.MakeFolder("C:\\dst");
+    platform::faults::Arm(c.operation, c.nth, c.error);
+    EXPECT_EQ(CopyOneFile("C:\\src\\f.bin", "C:\\dst\\f.bin"), 0);
+    EXPECT_EQ(platform::faults::Injected(), 1);
+    platform::faults::Reset();
+    EXPECT_TRUE(fs::is_empty(box_.Native("C:\\dst")));
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/system.h"
@@ -128,6 +130,64 @@ TEST_P(Replacement, FolderThatIsALinkIsNotEntered) {
   EXPECT_EQ(CreateReplacementFile("C:\\Dir\\Linked\\f.txt", nullptr), nullptr);
   EXPECT_NE(errno, 0);
   EXPECT_TRUE(fs::is_empty(outside));
+}
+
+// A target that was missing when the replacement was made, and that another has put there
+// before the commit, is replaced as any target would be: a file, and a link, which is
+// replaced itself, what it leads to left as it was.
+TEST_P(Replacement, WhatCameAtAMissingTargetMeanwhileIsReplaced) {
+  const fs::path outside = sandbox_.WriteFile("C:\\Outside\\kept.txt", "kept");
+  struct Case {
+    const char* name;
+    void (*put)(const fs::path& target, const fs::path& outside);
+  } const cases[] = {
+      {"a file",
+       [](const fs::path& target, const fs::path&) { std::ofstream(target) << "theirs"; }},
+      {"a link to a file",
+       [](const fs::path& target, const fs::path& to) { fs::create_symlink(to, target); }},
+      {"a link that leads nowhere",
+       [](const fs::path& target, const fs::path& to) {
+         fs::create_symlink(to.parent_path() / "missing.txt", target);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(sandbox_.Native(kTarget));
+    ReplacementFile* const replacement = CreateReplacementFile(kTarget, nullptr);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_TRUE(WriteContent(replacement, "new"));
+    c.put(sandbox_.Native(kTarget), outside);
+    EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
+    EXPECT_FALSE(fs::is_symlink(sandbox_.Native(kTarget)));
+    EXPECT_EQ(ReadWhole(sandbox_.Native(kTarget)), "new");
+    EXPECT_EQ(Listed(), Names{"target.txt"});
+  }
+  EXPECT_EQ(ReadWhole(outside), "kept");
+  EXPECT_FALSE(fs::exists(outside.parent_path() / "missing.txt"));
+}
+
+// The target's folder swapped for a link between the replacement's making and its commit
+// leads nothing where the link goes: the file takes its place in the folder it was made
+// in, which was moved aside, or nowhere.
+TEST_P(Replacement, FolderSwappedForALinkBeforeTheCommitLeadsNothingOutside) {
+  const fs::path outside = sandbox_.MakeFolder("C:\\Outside");
+  const fs::path sub = sandbox_.MakeFolder("C:\\Dir\\Sub");
+  for (const bool oldTarget : {false, true}) {
+    SCOPED_TRACE(oldTarget ? "over an old target" : "where there is none");
+    fs::remove_all(sub);
+    fs::remove_all(folder_ / "Moved");
+    fs::create_directory(sub);
+    if (oldTarget) std::ofstream(sub / "f.txt") << "old";
+    ReplacementFile* const replacement = CreateReplacementFile("C:\\Dir\\Sub\\f.txt", nullptr);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_TRUE(WriteContent(replacement, "new"));
+    fs::rename(sub, folder_ / "Moved");
+    fs::create_directory_symlink(outside, sub);
+    CommitReplacementFile(replacement);
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(ReadWhole(folder_ / "Moved" / "f.txt"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "Moved"), {}), 1);
+  }
 }
 
 // A chroot or a fresh container may have no /proc mounted: the target is replaced all the
