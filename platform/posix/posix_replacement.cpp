@@ -284,13 +284,13 @@ bool WrittenStatus(const ReplacementFile& replacement, struct stat& status) {
 }
 
 // The closed replacement file opened anew for reading: through /proc while it is unnamed
-// (its spare descriptor only writes), else by its name, checked to be still its own; -1
-// when it cannot be.
+// (its spare descriptor only writes, and /proc reopens that very file), else by its name,
+// checked to be still its own; -1 when it cannot be.
 int OpenWrittenForReading(const ReplacementFile& replacement) {
+  if (!replacement.named)
+    return open(DescriptorPath(replacement.linkable).c_str(), O_RDONLY | O_CLOEXEC);
   const int fd =
-      replacement.named
-          ? openat(replacement.folder, replacement.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
-          : open(DescriptorPath(replacement.linkable).c_str(), O_RDONLY | O_CLOEXEC);
+      openat(replacement.folder, replacement.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status {};
   if (fd >= 0 && (fstat(fd, &status) != 0 || status.st_dev != replacement.identity.st_dev ||
                   status.st_ino != replacement.identity.st_ino)) {
