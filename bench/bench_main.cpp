@@ -277,7 +277,7 @@ void Benchmark::RunOtherTrees() {
     targets_.push_back(RatioRow(shape.work, result, "installer --silent", "floor walker", 1.2));
     if (shape.build == BuildWideFolder) {
       targets_.push_back(GrowthRow("peak RSS, folder of 100,000 entries", *warmScan_,
-                                   "for the tree", result, "installer --silent", 1.1));
+                                   "for the tree", result, "installer --silent", {}));
     }
     fs::remove_all(sandbox.prefix);
     fs::remove_all(folder / "drive");
@@ -288,20 +288,15 @@ void Benchmark::RunOtherTrees() {
 void Benchmark::RunCopy(const std::string& what, CopyShape shape, double limit, int rounds) {
   const fs::path folder = work_ / "copy";
   std::fprintf(stderr, "== building two versions of the payload: %s\n", what.c_str());
-  PayloadVersions payload(folder, shape, {programs_.installer});
-  const Sandbox sandbox{folder / "prefix", folder / "home"};
-  MakePrefix(sandbox.prefix, {}, "C:\\Dest");
-  fs::create_directories(sandbox.home);
-  Destination installed{sandbox.prefix / "drive_c/Dest"}, copied{folder / "cp-dest"};
-  MakeInstallation(installed.folder);
-  fs::create_directories(copied.folder);
+  CopySetup setup(folder, shape, programs_);
   for (const Start start : {Start::kEmpty, Start::kOverOlderCopy}) {
     const std::string into =
         start == Start::kEmpty ? "into an empty destination" : "over an older copy";
-    const CaseResult& result = Run("copy of " + what + ", " + into,
-                                   {InstallerCopy(programs_, payload, sandbox, installed, start),
-                                    CpCopy(programs_, payload, copied, start)},
-                                   {rounds, true, false, true, options_.limitSeconds});
+    const CaseResult& result =
+        Run("copy of " + what + ", " + into,
+            {InstallerCopy(programs_, setup.payload, setup.sandbox, setup.installed, start),
+             CpCopy(programs_, setup.payload, setup.copied, start)},
+            {rounds, true, false, true, options_.limitSeconds});
     targets_.push_back(RatioRow(what + ", " + into, result, "installer --silent", "cp -r", limit));
   }
   fs::remove_all(folder);

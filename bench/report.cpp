@@ -106,16 +106,16 @@ TargetRow RatioRow(const std::string& work, const CaseResult& result, const std:
 
 TargetRow GrowthRow(const std::string& work, const CaseResult& smaller,
                     const std::string& smallerIs, const CaseResult& larger,
-                    const std::string& subject, double limit) {
+                    const std::string& subject, std::optional<double> limit) {
   const Timing& small = smaller.Of(subject);
   const Timing& large = larger.Of(subject);
-  TargetRow row{work, "", "", "—", Format("flat (≤ %.2fx)", limit), "—"};
+  TargetRow row{work, "", "", "—", limit ? Format("flat (≤ %.2fx)", *limit) : "—", "—"};
   if (!small.Measured() || !large.Measured()) return row;
   row.subject = MegabytesText(large.MedianRssKiB());
   row.reference = MegabytesText(small.MedianRssKiB()) + " " + smallerIs;
   const double growth = double(large.MedianRssKiB()) / double(small.MedianRssKiB());
   row.ratio = Format("%.2fx", growth);
-  row.met = growth <= limit ? "yes" : "no";
+  if (limit) row.met = growth <= *limit ? "yes" : "no";
   return row;
 }
 

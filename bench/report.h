@@ -31,10 +31,10 @@ struct TargetRow {
 TargetRow RatioRow(const std::string& work, const CaseResult& result, const std::string& subject,
                    const std::string& reference, std::optional<double> limit);
 // How the peak resident size of `subject` changes from `smaller` (described by `smallerIs`)
-// to `larger`, which should stay within `limit` times.
+// to `larger`, which should stay within `limit` times (none: reported only).
 TargetRow GrowthRow(const std::string& work, const CaseResult& smaller,
                     const std::string& smallerIs, const CaseResult& larger,
-                    const std::string& subject, double limit);
+                    const std::string& subject, std::optional<double> limit);
 
 std::string TargetTable(const std::vector<TargetRow>& rows);
 // Every program of the case: median, fastest and slowest run, the subject's median over

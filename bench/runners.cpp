@@ -233,6 +233,17 @@ void PayloadVersions::Use(int version) {
   inUse_ = version;
 }
 
+CopySetup::CopySetup(const fs::path& folder, CopyShape shape, const Programs& programs)
+    : payload(folder, shape, {programs.installer}),
+      sandbox{folder / "prefix", folder / "home"},
+      installed{sandbox.prefix / "drive_c/Dest"},
+      copied{folder / "cp-dest"} {
+  MakePrefix(sandbox.prefix, {}, "C:\\Dest");
+  fs::create_directories(sandbox.home);
+  MakeInstallation(installed.folder);
+  fs::create_directories(copied.folder);
+}
+
 Runner InstallerCopy(const Programs& programs, PayloadVersions& payload, const Sandbox& sandbox,
                      Destination& destination, Start start) {
   return CopyRunner("installer --silent",

@@ -69,6 +69,17 @@ struct Destination {
 
 enum class Start { kEmpty, kOverOlderCopy };
 
+// What a copy runs on, in `folder`: the two versions of the payload, a sandbox whose WIN.INI
+// registers the installer's destination C:\Dest (an installation folder), and cp's.
+struct CopySetup {
+  CopySetup(const fs::path& folder, CopyShape shape, const Programs& programs);
+
+  PayloadVersions payload;
+  Sandbox sandbox;
+  Destination installed;
+  Destination copied;
+};
+
 // The copy: the installer, registered at `destination` in the sandbox's WIN.INI, or cp -r
 // of the payload folders, copies the payload into `destination`, starting empty or holding
 // the other version; afterwards it must equal the version copied, by checksum.

@@ -100,20 +100,16 @@ void CheckScans(const Programs& programs, const fs::path& work, Verdicts& verdic
 // The copy's programs: right as they are, into an empty destination and over an older copy;
 // wrong when nothing is copied, or the copy has a byte changed, a file missing, one too many.
 void CheckCopies(const Programs& programs, const fs::path& work, Verdicts& verdicts) {
-  PayloadVersions payload(work / "copy", CopyShape::kSample, {programs.installer});
-  const Sandbox sandbox{work / "copy/prefix", work / "copy/home"};
-  MakePrefix(sandbox.prefix, {}, "C:\\Dest");
-  fs::create_directories(sandbox.home);
-  Destination installed{sandbox.prefix / "drive_c/Dest"}, copied{work / "copy/cp-dest"};
-  MakeInstallation(installed.folder);
-  fs::create_directories(copied.folder);
+  CopySetup setup(work / "copy", CopyShape::kSample, programs);
+  PayloadVersions& payload = setup.payload;
+  Destination& copied = setup.copied;
   const fs::path scratch = work / "copy/output";
   fs::create_directories(scratch);
 
   for (const Start start : {Start::kEmpty, Start::kOverOlderCopy}) {
     const std::string into =
         start == Start::kEmpty ? ", into an empty destination" : ", over an older copy";
-    Runner installer = InstallerCopy(programs, payload, sandbox, installed, start);
+    Runner installer = InstallerCopy(programs, payload, setup.sandbox, setup.installed, start);
     Runner cp = CpCopy(programs, payload, copied, start);
     verdicts.Expect(true, installer.name + into, RunAndCheck(installer, scratch));
     verdicts.Expect(true, cp.name + into, RunAndCheck(cp, scratch));
