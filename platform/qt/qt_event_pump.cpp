@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <utility>
 
 namespace platform::qt {
@@ -30,5 +31,11 @@ void PumpEvents() {
 bool Pumping() { return pumping; }
 
 void SetBeforePump(std::function<void()> beforePump) { beforeEachPump = std::move(beforePump); }
+
+void RunBeforePumpSoon() {
+  QTimer::singleShot(0, [] {
+    if (beforeEachPump) beforeEachPump();
+  });
+}
 
 }  // namespace platform::qt

@@ -17,6 +17,9 @@ void PumpEvents();
 // texts that changed since, so that they are shown as often as the windows repaint. Null
 // for nothing.
 void SetBeforePump(std::function<void()> beforePump);
+// Calls that function once the event loop runs next, so that what it shows does not wait
+// for a pump that may not come, as in a dialog's own loop.
+void RunBeforePumpSoon();
 
 // True while PumpEvents processes events.
 bool Pumping();

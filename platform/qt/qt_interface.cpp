@@ -78,6 +78,7 @@ void QtInterface::WindowTextChanged(HWND window) {
       shown->ShowText(window);
       shownSincePump_.push_back(window);
     } else if (!holds(changedTexts_)) {
+      if (changedTexts_.empty()) qt::RunBeforePumpSoon();
       changedTexts_.push_back(window);
     }
   }
