@@ -19,6 +19,7 @@ const char kMarkerContent[] = "the installer found this installation\n";
 
 namespace {
 
+// Throws what failed where, with the system's reason.
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
   throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
 }
@@ -84,6 +85,7 @@ long BuildBranches(const Folder& folder, int fanOut, int depth) {
   return folders;
 }
 
+// The Windows path of `native`, below `root` as drive D:.
 std::string OnDrive(const fs::path& root, const fs::path& native) {
   std::string path = "D:";
   for (const fs::path& part : native.lexically_relative(root)) path += "\\" + part.string();

@@ -55,6 +55,8 @@ fs::path InPath(const std::string& name) {
   return {};
 }
 
+// The options of the command line over the defaults: the programs of this build, found in
+// PATH for the references; throws std::invalid_argument for a wrong one.
 Options ParseOptions(int argc, char** argv) {
   Options options;
   options.programs = {TCI_INSTALLER,  TCI_WINDOW_RUN,   TCI_FLOOR_WALK,
@@ -118,6 +120,7 @@ class WorkFolder {
   fs::path path_;
 };
 
+// `number` with a comma between each three digits.
 std::string Thousands(long number) {
   std::string digits = std::to_string(number);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
@@ -131,6 +134,7 @@ std::string VersionOf(const fs::path& program, const fs::path& scratch) {
   return output.substr(0, output.find('\n'));
 }
 
+// The date and time now, in UTC, to the minute.
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   char text[32];
@@ -192,6 +196,8 @@ std::vector<Runner> With(Runner first, std::vector<Runner> others) {
   return others;
 }
 
+// The big tree's cases: cold, warm beside every reference, half the tree, the window,
+// --log; the tree is removed after them.
 void Benchmark::RunScans() {
   const fs::path folder = work_ / "scan";
   std::fprintf(stderr, "== building the scan's tree in %s\n", folder.c_str());
@@ -254,6 +260,7 @@ void Benchmark::RunScans() {
   fs::remove_all(folder);
 }
 
+// The folder of 100,000 entries and the tree 100 folders deep, one after the other.
 void Benchmark::RunOtherTrees() {
   const fs::path folder = work_ / "other";
   const Sandbox sandbox{folder / "prefix", folder / "home"};
@@ -285,6 +292,8 @@ void Benchmark::RunOtherTrees() {
   fs::remove_all(folder);
 }
 
+// The copy of one payload, into an empty destination and over an older copy, against
+// `limit` times cp -r.
 void Benchmark::RunCopy(const std::string& what, CopyShape shape, double limit, int rounds) {
   const fs::path folder = work_ / "copy";
   std::fprintf(stderr, "== building two versions of the payload: %s\n", what.c_str());
@@ -309,6 +318,7 @@ void Benchmark::RunCopies() {
   RunCopy("one file of 1 GiB", CopyShape::kLargeFile, 1.1, std::min(options_.rounds, 3));
 }
 
+// Whether some run gave a wrong answer.
 bool Benchmark::Failed() const {
   for (const CaseResult& result : cases_) {
     if (result.Failed()) return true;
@@ -316,6 +326,7 @@ bool Benchmark::Failed() const {
   return false;
 }
 
+// The whole report: how and where it ran, the targets' table, then every case.
 std::string Benchmark::Report(const std::string& machine, const std::string& loadAtStart) const {
   std::ostringstream report;
   report

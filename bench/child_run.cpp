@@ -24,16 +24,13 @@ namespace {
 volatile std::sig_atomic_t interrupted = 0;
 volatile pid_t runningChild = 0;
 
+// Notes the interruption and ends the child under way.
 void OnInterruption(int) {
   interrupted = 1;
   if (runningChild > 0) kill(runningChild, SIGKILL);
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
+// The texts as execve takes them, ending with a null pointer.
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (std::string& text : texts) pointers.push_back(text.data());
@@ -54,6 +51,7 @@ std::vector<std::string> Environment(const std::vector<std::string>& settings) {
   return environment;
 }
 
+// `file` opened, made empty, for a child to write to.
 int OpenOutput(const std::filesystem::path& file) {
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot write " + file.string() + ": " + strerror(errno));
@@ -113,9 +111,14 @@ RunResult RunChild(const Command& command, const std::filesystem::path& scratch,
   result.peakRssKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.output = ReadAll(outputFile);
-  result.errors = ReadAll(errorFile);
+  result.output = ReadWhole(outputFile);
+  result.errors = ReadWhole(errorFile);
   return result;
+}
+
+std::string ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool DropCaches() {

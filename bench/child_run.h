@@ -29,6 +29,9 @@ struct RunResult {
 RunResult RunChild(const Command& command, const std::filesystem::path& scratch,
                    double limitSeconds);
 
+// The whole content of `file`; empty when it cannot be read.
+std::string ReadWhole(const std::filesystem::path& file);
+
 // Writes every dirty page out and drops the page, inode and dentry caches, so that the
 // next run reads from the disk; false when the system does not let this process (not root).
 bool DropCaches();

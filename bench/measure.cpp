@@ -8,6 +8,7 @@
 namespace bench {
 namespace {
 
+// The middle value, or the mean of the two middle ones; zero for none.
 template <class T>
 T MedianOf(std::vector<T> values) {
   if (values.empty()) return T{};

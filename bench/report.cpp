@@ -14,16 +14,19 @@
 namespace bench {
 namespace {
 
+// `value` formatted by printf's `format`.
 std::string Format(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
+// Seconds with three significant decimals below ten seconds, two above.
 std::string SecondsText(double seconds) {
   return Format(seconds < 10 ? "%.3f s" : "%.2f s", seconds);
 }
 
+// KiB as MB (2^20 bytes) with one decimal.
 std::string MegabytesText(long kib) { return Format("%.1f MB", kib / 1024.0); }
 
 // The median, or why there is none.
@@ -42,6 +45,7 @@ std::string CpuInfo(const std::string& key) {
   return "unknown";
 }
 
+// The name of the file system that holds `folder`, or its magic number.
 std::string FileSystemOf(const std::filesystem::path& folder) {
   static const std::map<long, const char*> names = {{EXT4_SUPER_MAGIC, "ext4"},
                                                     {XFS_SUPER_MAGIC, "xfs"},
@@ -57,6 +61,7 @@ std::string FileSystemOf(const std::filesystem::path& folder) {
   return text;
 }
 
+// subject / reference, as "1.23x".
 std::string Ratio(double subject, double reference) { return Format("%.2fx", subject / reference); }
 
 }  // namespace

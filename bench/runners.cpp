@@ -1,8 +1,6 @@
 // Only the commands of the benchmark's programs and the checks of their answers.
 #include "bench/runners.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -13,11 +11,6 @@ namespace {
 
 // The folders of the system drive C: that every scan also walks: C: and C:\windows.
 constexpr long kSystemDriveFolders = 2;
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // What is wrong with how the run ended: empty for exit code 0.
 std::string WrongEnd(const RunResult& result) {
@@ -37,6 +30,7 @@ std::function<std::string(const RunResult&)> EndsWellAnd(Answer answer) {
   };
 }
 
+// `text` as the transcript writes a string: quoted, backslashes and quotes escaped.
 std::string JsonString(const std::string& text) {
   std::string quoted = "\"";
   for (const char c : text) {
@@ -48,10 +42,12 @@ std::string JsonString(const std::string& text) {
 
 // The installer found the planted installation when its payload's marker landed there.
 std::string MarkerLanded(const ScanTree& tree) {
-  if (ReadAll(tree.installation / kMarkerFile) == kMarkerContent) return "";
+  if (ReadWhole(tree.installation / kMarkerFile) == kMarkerContent) return "";
   return "the payload did not reach the planted installation " + tree.installationOnDrive;
 }
 
+// An installer's scan run as `command`, checked by the marker's arrival in `tree`'s
+// planted installation.
 Runner InstallerScanIn(const std::string& name, Command command, const ScanTree& tree) {
   const fs::path marker = tree.installation / kMarkerFile;
   return {name, std::move(command), [marker] { fs::remove(marker); },
@@ -84,6 +80,7 @@ std::string TranscriptWrong(const std::string& transcript, const ScanTree& tree)
   return "";
 }
 
+// cp's arguments: the payload folders of `media`, then `destination`.
 std::vector<std::string> PayloadArguments(const fs::path& media, const fs::path& destination) {
   std::vector<std::string> arguments;
   for (const std::string& folder : kPayloadFolders) arguments.push_back((media / folder).string());
@@ -91,6 +88,7 @@ std::vector<std::string> PayloadArguments(const fs::path& media, const fs::path&
   return arguments;
 }
 
+// Removes the payload folders from `destination`, leaving the rest.
 void RemovePayload(const fs::path& destination) {
   for (const std::string& folder : kPayloadFolders) fs::remove_all(destination / folder);
 }
@@ -160,7 +158,7 @@ Runner LoggedInstallerScan(const Programs& programs, const fs::path& media, cons
   };
   runner.check = [markerCheck, transcript, tree](const RunResult& result) {
     const std::string wrong = markerCheck(result);
-    return wrong.empty() ? TranscriptWrong(ReadAll(transcript), tree) : wrong;
+    return wrong.empty() ? TranscriptWrong(ReadWhole(transcript), tree) : wrong;
   };
   return runner;
 }

@@ -10,6 +10,7 @@
 namespace bench {
 namespace {
 
+// The verdicts of the checks, each said on stdout as it comes.
 class Verdicts {
  public:
   // Expects `runner`'s check to pass (`right`) or to fail.

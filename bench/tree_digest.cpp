@@ -41,6 +41,7 @@ class Hash {
   std::uint64_t state_ = 0x243F6A8885A308D3ull;
 };
 
+// Adds every byte of `file`, or a mark that it could not be read.
 void AddFileContent(const fs::path& file, Hash& hash) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
