@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing; given
+# package names, only those (as scripts/bench.sh gives its own).
 set -euo pipefail
 
 # qt6-base-dev: the Linux window (Qt 6 Widgets, and QtTest for its tests); the sans fonts its
@@ -17,6 +18,7 @@ packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchm
   qt6-base-dev fonts-dejavu-core fonts-liberation2 clang libclang-rt-14-dev
   g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine xvfb xauth
   imagemagick ansible-core python3-jsonschema)
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -29,7 +31,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  if [[ " ${missing[*]}" == *:i386* ]]; then
+    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  fi
   apt-get update -q
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
+#include <utility>
 
 namespace platform::qt {
 namespace {
@@ -13,17 +15,27 @@ constexpr qint64 kPumpIntervalMs = 50;
 
 QElapsedTimer sinceLastPump;
 bool pumping = false;
+std::function<void()> beforeEachPump;
 
 }  // namespace
 
 void PumpEvents() {
   if (pumping || (sinceLastPump.isValid() && sinceLastPump.elapsed() < kPumpIntervalMs)) return;
   pumping = true;
+  if (beforeEachPump) beforeEachPump();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   pumping = false;
   sinceLastPump.start();
 }
 
 bool Pumping() { return pumping; }
+
+void SetBeforePump(std::function<void()> beforePump) { beforeEachPump = std::move(beforePump); }
+
+void RunBeforePumpSoon() {
+  QTimer::singleShot(0, [] {
+    if (beforeEachPump) beforeEachPump();
+  });
+}
 
 }  // namespace platform::qt

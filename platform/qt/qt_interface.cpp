@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/common/window.h"
@@ -34,14 +35,17 @@ QtInterface::QtInterface() {
   // Between two dialogs no window may be showing; that is no reason to end the program.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   replacedHook_ = SetBusyHook(&qt::PumpEvents);
+  qt::SetBeforePump([this] { ShowChangedTexts(); });
 }
 
 QtInterface::~QtInterface() {
+  qt::SetBeforePump(nullptr);
   SetBusyHook(replacedHook_);
   if (waitCursorShown_) QGuiApplication::restoreOverrideCursor();
 }
 
 Outcome QtInterface::ShowMessage(const std::string& text, const std::string& caption, UINT style) {
+  ShowChangedTexts();
   return {qt::ShowMessageBox(text, caption, style), true};
 }
 
@@ -56,16 +60,37 @@ Outcome QtInterface::RunModal(CDialog& dialog) {
   qt::TemplateDialog shown(*layout, dialog, ShownDialog(window->owner));
   shown_[window] = &shown;
   dialog.InitialiseForBackend();
+  ShowChangedTexts();
   shown.ShowIcons();
   shown.FocusFirstTabStop();
   if (!dialog.HasEnded()) shown.RunUntilFinished();
+  ShowChangedTexts();
   shown_.erase(window);
   return {dialog.Result(), true};
 }
 
 void QtInterface::WindowTextChanged(HWND window) {
-  if (qt::TemplateDialog* shown = ShownDialog(window)) shown->ShowText(window);
+  const auto holds = [window](const std::vector<HWND>& windows) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+  };
+  if (qt::TemplateDialog* shown = ShownDialog(window)) {
+    if (!holds(shownSincePump_)) {
+      shown->ShowText(window);
+      shownSincePump_.push_back(window);
+    } else if (!holds(changedTexts_)) {
+      if (changedTexts_.empty()) qt::RunBeforePumpSoon();
+      changedTexts_.push_back(window);
+    }
+  }
   qt::PumpEvents();
+}
+
+void QtInterface::ShowChangedTexts() {
+  for (const HWND window : changedTexts_) {
+    if (qt::TemplateDialog* shown = ShownDialog(window)) shown->ShowText(window);
+  }
+  changedTexts_.clear();
+  shownSincePump_.clear();
 }
 
 void QtInterface::WindowEnabledChanged(HWND window) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "platform/common/interface_backend.h"
 #include "platform/system.h"
@@ -35,8 +36,13 @@ class QtInterface final : public InterfaceBackend {
   // A dialog without a template cannot be shown: it is cancelled, unanswered.
   Outcome RunModal(CDialog& dialog) override;
 
-  // Shows the new text of a shown dialog's control (or caption), then lets pending
-  // events through at a bounded rate, so that the status line follows the run.
+  // Shows the new text of a shown dialog's control (or caption), then lets pending events
+  // through at a bounded rate. A window's first new text since events were last let
+  // through is shown at once; later ones are only noted, and the latest is shown just
+  // before the events are let through (or the event loop runs), and before a dialog or
+  // box opens or a dialog closes: a scan that sets the status line for every folder costs a
+  // conversion or two a repaint, not one a folder, and the text shown is never behind when it is
+  // painted.
   void WindowTextChanged(HWND window) override;
   void WindowEnabledChanged(HWND window) override;
   // The wait cursor over every window of the program while it is set; any other cursor
@@ -47,8 +53,15 @@ class QtInterface final : public InterfaceBackend {
  private:
   // The Qt dialog showing `window` or the dialog `window` belongs to; null when none does.
   qt::TemplateDialog* ShownDialog(HWND window) const;
+  // Shows the texts noted since they were last shown, and starts a new interval.
+  void ShowChangedTexts();
 
   std::map<HWND, qt::TemplateDialog*> shown_;
+  // Windows of shown dialogs whose text was shown since events were last let through, and
+  // those of them whose newer text is not shown yet. They live at least as long as their
+  // dialog shows.
+  std::vector<HWND> shownSincePump_;
+  std::vector<HWND> changedTexts_;
   BusyHook replacedHook_;
   bool waitCursorShown_ = false;
 };

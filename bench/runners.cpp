@@ -1,0 +1,262 @@
+// Only the commands of the benchmark's programs and the checks of their answers.
+#include "bench/runners.h"
+
+#include <memory>
+#include <sstream>
+
+#include "bench/tree_digest.h"
+
+namespace bench {
+namespace {
+
+// The folders of the system drive C: that every scan also walks: C: and C:\windows.
+constexpr long kSystemDriveFolders = 2;
+
+// What is wrong with how the run ended: empty for exit code 0.
+std::string WrongEnd(const RunResult& result) {
+  if (result.signal != 0) return "ended by signal " + std::to_string(result.signal);
+  if (result.exitCode != 0) {
+    return "exit code " + std::to_string(result.exitCode) + ": " + result.errors.substr(0, 300);
+  }
+  return "";
+}
+
+// A check that the run ended with 0 and, after that, `answer` (empty when right).
+template <class Answer>
+std::function<std::string(const RunResult&)> EndsWellAnd(Answer answer) {
+  return [answer](const RunResult& result) {
+    const std::string end = WrongEnd(result);
+    return end.empty() ? answer(result) : end;
+  };
+}
+
+// `text` as the transcript writes a string: quoted, backslashes and quotes escaped.
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// The installer found the planted installation when its payload's marker landed there.
+std::string MarkerLanded(const ScanTree& tree) {
+  if (ReadWhole(tree.installation / kMarkerFile) == kMarkerContent) return "";
+  return "the payload did not reach the planted installation " + tree.installationOnDrive;
+}
+
+// An installer's scan run as `command`, checked by the marker's arrival in `tree`'s
+// planted installation.
+Runner InstallerScanIn(const std::string& name, Command command, const ScanTree& tree) {
+  const fs::path marker = tree.installation / kMarkerFile;
+  return {name, std::move(command), [marker] { fs::remove(marker); },
+          EndsWellAnd([tree](const RunResult&) { return MarkerLanded(tree); })};
+}
+
+// What the transcript shows wrong: not every folder searched, another destination
+// proposed, or another end.
+std::string TranscriptWrong(const std::string& transcript, const ScanTree& tree) {
+  const std::string searching =
+      "{\"event\":\"status\",\"text\":\"Searching for previous installation:\\n";
+  const std::string proposed = "\"proposed\":" + JsonString(tree.installationOnDrive);
+  long searched = 0;
+  bool proposedPlanted = false;
+  std::string last;
+  std::istringstream lines(transcript);
+  for (std::string line; std::getline(lines, line); last = line) {
+    if (line.rfind(searching, 0) == 0) ++searched;
+    if (line.find("\"name\":\"destination\"") != std::string::npos) {
+      proposedPlanted = line.find(proposed) != std::string::npos;
+    }
+  }
+  const long folders = tree.folders + kSystemDriveFolders;
+  if (searched != folders) {
+    return "the transcript shows " + std::to_string(searched) + " folders searched, not " +
+           std::to_string(folders);
+  }
+  if (!proposedPlanted) return "the transcript does not propose " + tree.installationOnDrive;
+  if (last != "{\"event\":\"exit\",\"code\":0}") return "the transcript ends with " + last;
+  return "";
+}
+
+// cp's arguments: the payload folders of `media`, then `destination`.
+std::vector<std::string> PayloadArguments(const fs::path& media, const fs::path& destination) {
+  std::vector<std::string> arguments;
+  for (const std::string& folder : kPayloadFolders) arguments.push_back((media / folder).string());
+  arguments.push_back(destination.string() + "/");
+  return arguments;
+}
+
+// Removes the payload folders from `destination`, leaving the rest.
+void RemovePayload(const fs::path& destination) {
+  for (const std::string& folder : kPayloadFolders) fs::remove_all(destination / folder);
+}
+
+// Readies `destination` for a copy that starts as `start` says; gives the version to copy,
+// the other one than it holds.
+int ReadyDestination(PayloadVersions& payload, Destination& destination, Start start) {
+  const int version = destination.holds == 0 ? 1 : 0;
+  if (start == Start::kEmpty) {
+    RemovePayload(destination.folder);
+  } else if (destination.holds != 1 - version) {
+    RemovePayload(destination.folder);
+    payload.Use(1 - version);
+    for (const std::string& folder : kPayloadFolders) {
+      fs::copy(payload.Media() / folder, destination.folder / folder, fs::copy_options::recursive);
+    }
+  }
+  destination.holds = -1;
+  payload.Use(version);
+  return version;
+}
+
+// A copy's runner: ready the destination, run `command`, and check the destination holds
+// the version copied.
+Runner CopyRunner(const std::string& name, Command command, PayloadVersions& payload,
+                  Destination& destination, Start start) {
+  auto copying = std::make_shared<int>(0);
+  return {name, std::move(command),
+          [&payload, &destination, start, copying] {
+            *copying = ReadyDestination(payload, destination, start);
+          },
+          EndsWellAnd([&payload, &destination, copying](const RunResult&) -> std::string {
+            if (TreeDigest(destination.folder, kPayloadFolders) != payload.Digest(*copying)) {
+              return "the copy in " + destination.folder.string() + " differs from its source";
+            }
+            destination.holds = *copying;
+            return "";
+          })};
+}
+
+}  // namespace
+
+std::vector<std::string> Sandbox::Environment() const {
+  return {"WINEPREFIX=" + prefix.string(), "HOME=" + home.string()};
+}
+
+Runner InstallerScan(const Programs& programs, const fs::path& media, const Sandbox& sandbox,
+                     const ScanTree& tree) {
+  return InstallerScanIn(
+      "installer --silent",
+      {{(media / programs.installer.filename()).string(), "--silent"}, sandbox.Environment()},
+      tree);
+}
+
+Runner LoggedInstallerScan(const Programs& programs, const fs::path& media, const Sandbox& sandbox,
+                           const ScanTree& tree, const fs::path& transcript) {
+  Runner runner = InstallerScanIn(
+      "installer --silent --log",
+      {{(media / programs.installer.filename()).string(), "--silent", "--log", transcript.string()},
+       sandbox.Environment()},
+      tree);
+  const auto markerCheck = runner.check;
+  const auto markerPrepare = runner.prepare;
+  runner.prepare = [markerPrepare, transcript] {
+    markerPrepare();
+    fs::remove(transcript);
+  };
+  runner.check = [markerCheck, transcript, tree](const RunResult& result) {
+    const std::string wrong = markerCheck(result);
+    return wrong.empty() ? TranscriptWrong(ReadWhole(transcript), tree) : wrong;
+  };
+  return runner;
+}
+
+Runner WindowScan(const Programs& programs, const fs::path& media, const Sandbox& sandbox,
+                  const ScanTree& tree) {
+  std::vector<std::string> environment = sandbox.Environment();
+  environment.push_back("QT_QPA_PLATFORM=offscreen");
+  return InstallerScanIn("installer with its window",
+                         {{(media / programs.windowRun.filename()).string()}, environment}, tree);
+}
+
+Runner FloorWalk(const Programs& programs, const ScanTree& tree) {
+  const std::string expected = "installation " + tree.installation.string() + "\nfolders " +
+                               std::to_string(tree.folders) + "\n";
+  return {"floor walker",
+          {{programs.floorWalk.string(), tree.root.string()}, {}},
+          [] {},
+          EndsWellAnd([expected](const RunResult& result) -> std::string {
+            if (result.output == expected) return "";
+            return "it reported \"" + result.output + "\", not \"" + expected + "\"";
+          })};
+}
+
+Runner FindFalse(const Programs& programs, const ScanTree& tree) {
+  return {"find -false",
+          {{programs.find.string(), tree.root.string(), "-false"}, {}},
+          [] {},
+          EndsWellAnd([](const RunResult& result) -> std::string {
+            if (result.output.empty() && result.errors.empty()) return "";
+            return "it wrote \"" + result.output + result.errors + "\"";
+          })};
+}
+
+Runner FdFind(const Programs& programs, const ScanTree& tree, int threads) {
+  std::vector<std::string> argv = {programs.fd.string()};
+  if (threads > 0) argv.push_back("--threads=" + std::to_string(threads));
+  for (const char* option :
+       {"--hidden", "--no-ignore", "--case-sensitive", "--glob", "tolvanConfiguration.dll"}) {
+    argv.emplace_back(option);
+  }
+  argv.push_back(tree.root.string());
+  const std::string expected = (tree.installation / "tolvanConfiguration.dll").string() + "\n";
+  return {threads > 0 ? "fdfind -j" + std::to_string(threads) : "fdfind (default threads)",
+          {argv, {}},
+          [] {},
+          EndsWellAnd([expected](const RunResult& result) -> std::string {
+            if (result.output == expected) return "";
+            return "it found \"" + result.output + "\", not \"" + expected + "\"";
+          })};
+}
+
+PayloadVersions::PayloadVersions(const fs::path& folder, CopyShape shape,
+                                 const std::vector<fs::path>& programs)
+    : media_(folder / "media"), parked_(folder / "parked") {
+  for (int version : {0, 1}) {
+    const fs::path place = version == 0 ? media_ : parked_;
+    WriteCopyPayload(place, shape, version);
+    PlacePrograms(place, programs);
+    digests_[version] = TreeDigest(place, kPayloadFolders);
+  }
+}
+
+void PayloadVersions::Use(int version) {
+  if (version == inUse_) return;
+  const fs::path swapping = media_.string() + ".swapping";
+  fs::rename(media_, swapping);
+  fs::rename(parked_, media_);
+  fs::rename(swapping, parked_);
+  inUse_ = version;
+}
+
+CopySetup::CopySetup(const fs::path& folder, CopyShape shape, const Programs& programs)
+    : payload(folder, shape, {programs.installer}),
+      sandbox{folder / "prefix", folder / "home"},
+      installed{sandbox.prefix / "drive_c/Dest"},
+      copied{folder / "cp-dest"} {
+  MakePrefix(sandbox.prefix, {}, "C:\\Dest");
+  fs::create_directories(sandbox.home);
+  MakeInstallation(installed.folder);
+  fs::create_directories(copied.folder);
+}
+
+Runner InstallerCopy(const Programs& programs, PayloadVersions& payload, const Sandbox& sandbox,
+                     Destination& destination, Start start) {
+  return CopyRunner("installer --silent",
+                    {{(payload.Media() / programs.installer.filename()).string(), "--silent"},
+                     sandbox.Environment()},
+                    payload, destination, start);
+}
+
+Runner CpCopy(const Programs& programs, PayloadVersions& payload, Destination& destination,
+              Start start) {
+  std::vector<std::string> argv = {programs.cp.string(), "-r"};
+  for (std::string& argument : PayloadArguments(payload.Media(), destination.folder)) {
+    argv.push_back(std::move(argument));
+  }
+  return CopyRunner("cp -r", {argv, {}}, payload, destination, start);
+}
+
+}  // namespace bench
