@@ -54,6 +54,16 @@ Runner InstallerScanIn(const std::string& name, Command command, const ScanTree&
           EndsWellAnd([tree](const RunResult&) { return MarkerLanded(tree); })};
 }
 
+// A transcript line without its "time" field, which every event carries and no check needs.
+std::string WithoutTime(std::string line) {
+  const std::string field = ",\"time\":\"";
+  const std::size_t at = line.find(field);
+  if (at == std::string::npos) return line;
+  const std::size_t end = line.find('"', at + field.size());
+  if (end != std::string::npos) line.erase(at, end + 1 - at);
+  return line;
+}
+
 // What the transcript shows wrong: not every folder searched, another destination
 // proposed, or another end.
 std::string TranscriptWrong(const std::string& transcript, const ScanTree& tree) {
@@ -65,6 +75,7 @@ std::string TranscriptWrong(const std::string& transcript, const ScanTree& tree)
   std::string last;
   std::istringstream lines(transcript);
   for (std::string line; std::getline(lines, line); last = line) {
+    line = WithoutTime(std::move(line));
     if (line.rfind(searching, 0) == 0) ++searched;
     if (line.find("\"name\":\"destination\"") != std::string::npos) {
       proposedPlanted = line.find(proposed) != std::string::npos;

@@ -12,11 +12,13 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 #include "app/installer_app.h"
-#include "platform/common/window_backend.h"
+#include "platform/common/interface_backend.h"
 #include "platform/framework.h"
 #include "platform/qt/qt_dialog.h"
+#include "platform/qt/qt_interface.h"
 #include "platform/system.h"
 #include "support/process_end.h"
 
@@ -59,7 +61,7 @@ class StandInUser final : public QObject {
 
 int main(int argc, char** argv) {
   platform::InitialiseCommandLine(argc, argv);
-  platform::UseInterface(platform::CreateWindowInterface());
+  platform::UseInterface(std::make_unique<platform::QtInterface>());
   SetUnattendedRun(false);
   StandInUser user;
   QApplication::instance()->installEventFilter(&user);
