@@ -3,11 +3,9 @@
 //
 // A search reads its entries when it starts and hands them out in this order: "." and
 // ".." first, then by name compared in any letter case, then byte by byte.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -29,30 +27,17 @@ struct Search {
   std::size_t next = 0;
 };
 
-int DotRank(const std::string& name) {
-  if (name == ".") return 0;
-  if (name == "..") return 1;
-  return 2;
-}
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() { close(descriptor_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
 
-// Negative, zero or positive as `a` sorts before, with or after `b` in any letter case.
-int CompareInAnyCase(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(posixFoldCase(a[i]));
-    const auto y = static_cast<unsigned char>(posixFoldCase(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool ListedBefore(const FoundEntry& a, const FoundEntry& b) {
-  const int rankA = DotRank(a.name);
-  const int rankB = DotRank(b.name);
-  if (rankA != rankB) return rankA < rankB;
-  const int order = CompareInAnyCase(a.name, b.name);
-  return order != 0 ? order < 0 : a.name < b.name;
-}
+ private:
+  int descriptor_;
+};
 
 // The attributes of `name` in the open folder `folder`. False when the listing leaves it
 // out, as Wine does: it vanished, it is a link that leads nowhere (dangling, or a loop),
@@ -74,10 +59,8 @@ bool AttributesIn(int folder, dev_t folderDevice, const char* name, DWORD& attri
 bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view pattern,
                 std::vector<FoundEntry>& entries) {
   const int opened = posixOpenFolderToList(folder.path);
-  DIR* const stream = opened >= 0 ? fdopendir(opened) : nullptr;
-  if (stream == nullptr) {
+  if (opened < 0) {
     const int error = errno;
-    if (opened >= 0) close(opened);
     struct stat target {};
     // Wine finds no valid name in a folder that is a file.
     if (error == ENOTDIR && stat(folder.path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) {
@@ -87,26 +70,30 @@ bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view patte
     }
     return false;
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(stream, closedir);
-  const int descriptor = dirfd(listing.get());
-  // The lstat already tells the device, unless the folder was reached through a link.
+  const Descriptor listed(opened);
+  // The lstat already tells the device and the stamp, unless the folder was reached through
+  // a link.
   struct stat status = folder.status;
-  if (S_ISLNK(status.st_mode) && fstat(descriptor, &status) != 0) {
+  if (S_ISLNK(status.st_mode) && fstat(opened, &status) != 0) {
     posixSetLastError(posixErrorOfErrno(errno));
     return false;
   }
+  const FolderListing* listing = posixCachedListing(folder.path, status);
+  if (listing == nullptr) {
+    FolderListing read;
+    if (!posixReadListing(opened, read)) {
+      posixSetLastError(posixErrorOfErrno(errno));
+      return false;
+    }
+    listing = posixKeepListing(folder.path, status, std::move(read));
+  }
   std::vector<std::string> names;
   if (!driveRoot) names = {".", ".."};
-  while (const dirent* entry = readdir(listing.get())) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      names.emplace_back(entry->d_name);
-    }
-  }
+  for (const ListedEntry& entry : listing->entries) names.push_back(entry.name);
   for (std::string& name : names) {
     if (!posixMatchesPattern(pattern, name)) continue;
     DWORD attributes = 0;
-    if (name.size() >= MAX_PATH ||
-        !AttributesIn(descriptor, status.st_dev, name.c_str(), attributes)) {
+    if (name.size() >= MAX_PATH || !AttributesIn(opened, status.st_dev, name.c_str(), attributes)) {
       continue;
     }
     if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
@@ -186,7 +173,6 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
     posixSetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
-  std::sort(entries.begin(), entries.end(), ListedBefore);
   return true;
 }
 

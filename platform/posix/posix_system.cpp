@@ -21,6 +21,7 @@ void KillSelf() {
 void posixRefreshSystemState() {
   posixForgetPrefixAndDrives();
   posixForgetProfile();
+  posixForgetListings();
 }
 
 const SystemBackend& BuildSystemBackend() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,8 @@ bool posixHoldsWildcard(std::string_view name);
 // Letter case as the backend compares names and keys: ASCII letters fold to upper case.
 char posixFoldCase(char c);
 bool posixSameTextInAnyCase(std::string_view a, std::string_view b);
+// Negative, zero or positive as `a` sorts before, with or after `b` in any letter case.
+int posixCompareInAnyCase(std::string_view a, std::string_view b);
 
 // A path as the caller wrote it: the native folder it starts from (a drive's folder, "/"
 // or "" for the current folder) and its components, pointing into the caller's text.
@@ -126,6 +129,48 @@ void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native
 DWORD posixTranslatePath(const char* text, NativePath& native);
 // The folder holding a resolved native path.
 std::string posixParentOf(const std::string& path);
+
+// posix_listings.cpp: the listings of folders, shared by every lookup in them.
+// One entry of a folder: its name and its type as the listing tells it (a d_type value).
+struct ListedEntry {
+  std::string name;
+  mutable unsigned char type;
+};
+// The order of the directory search: by name in any letter case, then byte by byte; a bare
+// name finds the first entry that equals it in any letter case.
+struct ListedBeforeInAnyCase {
+  using is_transparent = void;
+  bool operator()(const ListedEntry& a, const ListedEntry& b) const;
+  bool operator()(const ListedEntry& a, std::string_view b) const;
+  bool operator()(std::string_view a, const ListedEntry& b) const;
+};
+// Every entry of a folder but "." and "..".
+struct FolderListing {
+  std::set<ListedEntry, ListedBeforeInAnyCase> entries;
+  // The entry named `name` exactly, else the first in byte order of those that equal it in
+  // any letter case; nullptr when none does.
+  const ListedEntry* Find(std::string_view name) const;
+};
+// Reads the entries of the open folder `folder` into `listing`; false with errno set.
+bool posixReadListing(int folder, FolderListing& listing);
+// The cached listing of the native `folder` when it is still current for `status`, a stat of
+// the folder made now; nullptr otherwise. A listing handed out stays valid until the next
+// call of these functions.
+const FolderListing* posixCachedListing(const std::string& folder, const struct stat& status);
+// Keeps `listing`, read from `folder` after `status` was taken of it, and hands it out.
+const FolderListing* posixKeepListing(const std::string& folder, const struct stat& status,
+                                      FolderListing listing);
+// The listing of the native `folder`, read now and kept; nullptr with errno set when it
+// cannot be listed.
+const FolderListing* posixListingOf(const std::string& folder);
+// The listing of `folder` from the cache when it is current, else read now.
+const FolderListing* posixCurrentListingOf(const std::string& folder);
+// The program has made the entry `name` (of d_type `type`) in the native `folder`, open as
+// `opened` (AT_FDCWD: reached by its path), or put it in place of what bore that name: its
+// listing, if kept, takes the entry and the folder's stamp now.
+void posixNoteEntryMade(const std::string& folder, const std::string& name, unsigned char type,
+                        int opened);
+void posixForgetListings();
 
 // posix_files.cpp: single files and folders.
 // Whether the entry of this lstat is a read-only file, which Windows neither replaces,

@@ -1,0 +1,156 @@
+// The listings the directory search and the path lookups share: what the program itself
+// makes is seen at once, in any letter case; what others change is seen within the bound;
+// letter-case clashes; folders of many entries; links swapped in; deep trees.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/common/testing.h"
+#include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/platform/system_test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace platform;
+using system_tests::Names;
+using system_tests::Search;
+using Strings = std::vector<std::string>;
+
+// How long a listing may lag behind a change made by another process, with a margin.
+constexpr auto kOutsideChangeBound = std::chrono::milliseconds(2500);
+
+// Whether `path` exists for the directory search, asked until it is `wanted` or the bound
+// has passed; the answer at the end.
+bool ExistsWithin(const std::string& path, bool wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + kOutsideChangeBound;
+  for (;;) {
+    const bool exists = !Search(path).empty();
+    if (exists == wanted || std::chrono::steady_clock::now() > deadline) return exists;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// Puts `content` in place of the Windows path `target` as the copy does.
+bool Replace(const std::string& target, const std::string& content) {
+  ReplacementFile* const replacement = CreateReplacementFile(target.c_str(), nullptr);
+  if (replacement == nullptr) return false;
+  std::fputs(content.c_str(), ReplacementStream(replacement));
+  return CommitReplacementFile(replacement) == CommitResult::Committed;
+}
+
+class Listings : public ::testing::Test {
+ protected:
+  Listings() {
+    sandbox_.WriteFile("C:\\Dst\\old.txt", "old");
+    // Read once, so that every later lookup can be answered from the listing.
+    Search("C:\\Dst\\*.*");
+  }
+
+  fixtures::SandboxPrefix sandbox_;
+};
+
+TEST_F(Listings, WhatTheProgramMakesIsSeenAtOnceInAnyLetterCase) {
+  ASSERT_EQ(GetFileAttributesA("C:\\Dst\\New.txt"), INVALID_FILE_ATTRIBUTES);
+  ASSERT_EQ(_mkdir("C:\\Dst\\Made"), 0);
+  ASSERT_TRUE(Replace("C:\\Dst\\New.txt", "new"));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*.*")), (Strings{".", "..", "Made", "New.txt", "old.txt"}));
+  EXPECT_EQ(Names(Search("C:\\DST\\NEW.TXT")), Strings{"New.txt"});
+  EXPECT_EQ(GetFileAttributesA("c:\\dst\\made"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA("C:\\Dst\\new.TXT"), FILE_ATTRIBUTE_ARCHIVE);
+  // A second copy replaces the file it made, under its own name.
+  ASSERT_TRUE(Replace("C:\\DST\\new.txt", "newer"));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*.txt")), (Strings{"New.txt", "old.txt"}));
+  EXPECT_EQ(fixtures::ReadWhole(sandbox_.Native("C:\\Dst\\New.txt")), "newer");
+  // Nothing else is there: no temporary name shows.
+  EXPECT_EQ(Names(Search("C:\\Dst\\*")).size(), 5u);
+}
+
+// Others create, remove and rename entries while the program has the folder's listing.
+TEST_F(Listings, WhatOthersChangeIsSeenWithinTheBound) {
+  const fs::path folder = sandbox_.Native("C:\\Dst");
+  std::ofstream(folder / "Theirs.txt") << "x";
+  EXPECT_TRUE(ExistsWithin("C:\\Dst\\THEIRS.TXT", true));
+  fs::remove(folder / "old.txt");
+  EXPECT_FALSE(ExistsWithin("C:\\Dst\\old.txt", false));
+  EXPECT_EQ(GetFileAttributesA("C:\\Dst\\Old.txt"), INVALID_FILE_ATTRIBUTES);
+  fs::rename(folder / "Theirs.txt", folder / "Renamed");
+  EXPECT_TRUE(ExistsWithin("C:\\Dst\\renamed", true));
+  EXPECT_FALSE(ExistsWithin("C:\\Dst\\Theirs.txt", false));
+  // The folder itself taken away and another put in its place.
+  fs::remove_all(folder);
+  fs::create_directories(folder / "Fresh");
+  EXPECT_TRUE(ExistsWithin("C:\\dst\\fresh", true));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*.*")), (Strings{".", "..", "Fresh"}));
+}
+
+// Made through a linked folder, seen through the folder's own path, and the other way.
+TEST_F(Listings, WhatIsMadeThroughALinkIsSeenThroughTheFolder) {
+  fs::create_symlink(sandbox_.Native("C:\\Dst"), sandbox_.Native("C:\\Alias"));
+  Search("C:\\Alias\\*.*");
+  ASSERT_EQ(_mkdir("C:\\Alias\\through"), 0);
+  ASSERT_TRUE(Replace("C:\\Dst\\direct.txt", "d"));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*")), (Strings{".", "..", "direct.txt", "old.txt", "through"}));
+  EXPECT_EQ(Names(Search("C:\\Alias\\*")),
+            (Strings{".", "..", "direct.txt", "old.txt", "through"}));
+}
+
+TEST_F(Listings, ANameInAnotherLetterCaseFindsTheFirstInByteOrder) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  const fs::path folder = sandbox_.MakeFolder("C:\\Case");
+  for (const char* name : {"lib", "Lib", "LIB"}) fs::create_directory(folder / name);
+  struct Case {
+    const char* path;
+    const char* found;
+  };
+  for (const Case& c : {Case{"C:\\Case\\lib", "lib"}, Case{"C:\\Case\\Lib", "Lib"},
+                        Case{"C:\\Case\\LIB", "LIB"}, Case{"C:\\Case\\liB", "LIB"}}) {
+    EXPECT_EQ(Names(Search(c.path)), Strings{c.found}) << c.path;
+  }
+  fs::remove(folder / "LIB");
+  EXPECT_TRUE(ExistsWithin("C:\\Case\\LIB", true));
+  EXPECT_EQ(Names(Search("C:\\Case\\liB")), Strings{"Lib"});
+  EXPECT_EQ(Names(Search("C:\\Case\\LIB")), Strings{"Lib"});
+  EXPECT_EQ(Names(Search("C:\\Case\\*")), (Strings{".", "..", "Lib", "lib"}));
+}
+
+TEST_F(Listings, AFolderOfManyEntriesAnswersEveryLookup) {
+  constexpr int kEntries = 5000;
+  const fs::path folder = sandbox_.MakeFolder("C:\\Wide");
+  for (int i = 0; i < kEntries; ++i) std::ofstream(folder / ("Entry" + std::to_string(i)));
+  EXPECT_EQ(Names(Search("C:\\Wide\\*")).size(), kEntries + 2u);
+  for (int i = 0; i < kEntries; i += 97) {
+    const std::string name = "Entry" + std::to_string(i);
+    EXPECT_EQ(Names(Search("C:\\wide\\ENTRY" + std::to_string(i))), Strings{name});
+    ASSERT_TRUE(Replace("C:\\Wide\\copy" + std::to_string(i), "c"));
+    EXPECT_EQ(GetFileAttributesA(("C:\\WIDE\\Copy" + std::to_string(i)).c_str()),
+              FILE_ATTRIBUTE_ARCHIVE);
+  }
+  EXPECT_EQ(GetFileAttributesA("C:\\Wide\\Entry5000"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Names(Search("C:\\Wide\\*")).size(), kEntries + 2u + (kEntries + 96) / 97);
+}
+
+// A tree as deep as a Path allows: every level found, in any letter case, from the listings.
+TEST_F(Listings, APathOfTheLongestLengthIsFoundLevelByLevel) {
+  std::string path = "C:\\Deep";
+  while (path.size() + 5 < MAX_PATH - 1) path += "\\Lvl";
+  path += std::string(MAX_PATH - 1 - path.size() - 1, 'x').insert(0, "\\");
+  ASSERT_EQ(path.size(), MAX_PATH - 1u);
+  sandbox_.WriteFile(path, "deep");
+  std::string upper = path;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(GetFileAttributesA(upper.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(Search(path.substr(0, path.rfind('\\')) + "\\*").size(), 3u);
+  const std::string missing = path.substr(0, path.size() - 1) + "y";
+  EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
