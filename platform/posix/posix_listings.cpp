@@ -9,13 +9,14 @@
 // was read. Where the file system stamps every change apart (fine-grained timestamps, as
 // ext4, xfs, btrfs and tmpfs give after a stat), a change by another process shows at once;
 // where two changes can share a timestamp, within the lifetime. The cache holds at most
-// kCachedNames names, the least recently used listings going first, so that its memory does
-// not grow with the tree.
+// kCachedNames names in kCachedListings listings, the least recently used going first, so
+// that its memory does not grow with the tree.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <list>
@@ -29,7 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kListingLifetime = std::chrono::seconds(2);
-constexpr std::size_t kCachedNames = 200000;
+constexpr std::size_t kCachedNames = 65536;
+constexpr std::size_t kCachedListings = 512;
 
 struct Stamp {
   dev_t device = 0;
@@ -137,7 +139,9 @@ const FolderListing* posixKeepListing(const std::string& folder, const struct st
   byFolder[folder] = cached.begin();
   // The newest listing stays, however large: a copy into a wide folder looks in it for every
   // file.
-  while (cachedNames > kCachedNames && cached.size() > 1) Drop(std::prev(cached.end()));
+  while ((cachedNames > kCachedNames || cached.size() > kCachedListings) && cached.size() > 1) {
+    Drop(std::prev(cached.end()));
+  }
   return &cached.front().listing;
 }
 
@@ -154,11 +158,36 @@ const FolderListing* posixListingOf(const std::string& folder) {
   return read ? posixKeepListing(folder, status, std::move(listing)) : nullptr;
 }
 
-const FolderListing* posixCurrentListingOf(const std::string& folder) {
+CurrentListing posixCurrentListingOf(const std::string& folder) {
+  CurrentListing current;
+  current.opened = posixDescend(folder);
+  if (current.opened == kNotDescended) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0) return current;
+    current.listing = posixCachedListing(folder, status);
+    if (current.listing == nullptr) current.listing = posixListingOf(folder);
+    return current;
+  }
   struct stat status {};
-  if (stat(folder.c_str(), &status) != 0) return nullptr;
-  if (const FolderListing* listing = posixCachedListing(folder, status)) return listing;
-  return posixListingOf(folder);
+  if (current.opened < 0) {
+    current.refused = errno == ELOOP || errno == ENOTDIR;
+    return current;
+  }
+  if (fstat(current.opened, &status) != 0) return current;
+  // A folder the walk held and someone removed meanwhile is let go: its path now names
+  // another, or none.
+  if (status.st_nlink == 0) {
+    posixForgetDescent();
+    return posixCurrentListingOf(folder);
+  }
+  current.listing = posixCachedListing(folder, status);
+  if (current.listing != nullptr) return current;
+  // The chain's descriptor may have been read before.
+  FolderListing listing;
+  if (lseek(current.opened, 0, SEEK_SET) == 0 && posixReadListing(current.opened, listing)) {
+    current.listing = posixKeepListing(folder, status, std::move(listing));
+  }
+  return current;
 }
 
 // The temporary name a replacement bore, never looked up while it stood, goes unnoticed:

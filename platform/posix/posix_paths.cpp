@@ -1,5 +1,6 @@
 // POSIX backend: Windows paths taken apart and found on the native file system, with
 // names compared in any letter case where the exact one does not exist, as Wine does.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,7 +90,7 @@ enum class Lookup { Found, Absent, Undecided };
 Lookup FindInAnyCase(const std::string& folder, std::string_view component, int error,
                      std::string& candidate, struct stat& status) {
   if (error != ENOENT || !HoldsLetter(component)) return Lookup::Undecided;
-  const FolderListing* listing = posixCurrentListingOf(folder);
+  const FolderListing* listing = posixCurrentListingOf(folder).listing;
   if (listing == nullptr) return Lookup::Undecided;
   const ListedEntry* match = listing->Find(component);
   if (match == nullptr) return Lookup::Absent;
@@ -133,17 +134,32 @@ std::string Composed(const WindowsPath& path, std::size_t count) {
 
 // Finds the last of `count` components in the listing of the folder the others name, when
 // that folder exists as written and can be listed: a name that is not there, or is there in
-// another letter case, costs no more than the stat that tells the listing is current. False
-// when the listing cannot tell.
+// another letter case, costs no more than the stat that tells the listing is current, and
+// one that is there a stat from its folder as the walk holds it. False when the listing
+// cannot tell.
 bool ResolveLastInListing(const WindowsPath& path, std::size_t count, NativePath& native) {
   const std::string_view last = path.components[count - 1];
   if (last == "." || last == "..") return false;
   const std::string folder = Joined(path, count - 1);
-  const FolderListing* listing = posixCurrentListingOf(folder.empty() ? "." : folder);
-  if (listing == nullptr) return false;
-  const ListedEntry* entry = listing->Find(last);
+  // A folder the walk holds or has just reached is found without its parent's listing.
+  std::string whole = Joined(folder, last);
+  if (const int held = posixDescend(whole); held >= 0 && fstat(held, &native.status) == 0) {
+    Found(std::move(whole), native);
+    return true;
+  }
+  const CurrentListing current = posixCurrentListingOf(folder.empty() ? "." : folder);
+  if (current.refused) {
+    Missing(Joined(folder, last), ERROR_PATH_NOT_FOUND, native);
+    return true;
+  }
+  if (current.listing == nullptr) return false;
+  const ListedEntry* entry = current.listing->Find(last);
   std::string candidate = Joined(folder, entry != nullptr ? std::string_view(entry->name) : last);
-  if (entry != nullptr && lstat(candidate.c_str(), &native.status) == 0) {
+  const bool found =
+      entry != nullptr && (current.opened >= 0 ? fstatat(current.opened, entry->name.c_str(),
+                                                         &native.status, AT_SYMLINK_NOFOLLOW)
+                                               : lstat(candidate.c_str(), &native.status)) == 0;
+  if (found) {
     Found(std::move(candidate), native);
   } else {
     Missing(std::move(candidate), ERROR_FILE_NOT_FOUND, native);

@@ -22,6 +22,7 @@ void posixRefreshSystemState() {
   posixForgetPrefixAndDrives();
   posixForgetProfile();
   posixForgetListings();
+  posixForgetDescent();
 }
 
 const SystemBackend& BuildSystemBackend() {

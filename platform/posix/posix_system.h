@@ -163,14 +163,35 @@ const FolderListing* posixKeepListing(const std::string& folder, const struct st
 // The listing of the native `folder`, read now and kept; nullptr with errno set when it
 // cannot be listed.
 const FolderListing* posixListingOf(const std::string& folder);
-// The listing of `folder` from the cache when it is current, else read now.
-const FolderListing* posixCurrentListingOf(const std::string& folder);
+// The listing of a folder as a lookup in it finds it: from the cache when it is current,
+// else read now; `listing` is nullptr when the folder cannot be listed. `opened` is the
+// folder as the walk holds it (see posixDescend), or kNotDescended.
+struct CurrentListing {
+  const FolderListing* listing = nullptr;
+  int opened = -1;
+  // The folder is one the walk was told is a real folder, and no longer is one.
+  bool refused = false;
+};
+CurrentListing posixCurrentListingOf(const std::string& folder);
 // The program has made the entry `name` (of d_type `type`) in the native `folder`, open as
 // `opened` (AT_FDCWD: reached by its path), or put it in place of what bore that name: its
 // listing, if kept, takes the entry and the folder's stamp now.
 void posixNoteEntryMade(const std::string& folder, const std::string& name, unsigned char type,
                         int opened);
 void posixForgetListings();
+
+// posix_descent.cpp: the chain of folders the directory search has listed, held open.
+// posixDescend's answer for a folder the chain does not reach.
+constexpr int kNotDescended = -2;
+// The native `folder` as the chain holds it, when it is a folder of the chain or a real
+// folder that a listing of the chain named: a descriptor the chain owns (O_RDONLY), opened
+// from its parent's without following a link, or -1 with errno set (ELOOP or ENOTDIR when
+// a link or file has taken its place); kNotDescended for any other folder.
+int posixDescend(const std::string& folder);
+// The search has listed the native `folder`, open as `opened`, which the chain now owns,
+// and named `children` in it as real folders. Levels that do not hold the folder are let go.
+void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children);
+void posixForgetDescent();
 
 // posix_files.cpp: single files and folders.
 // Whether the entry of this lstat is a read-only file, which Windows neither replaces,

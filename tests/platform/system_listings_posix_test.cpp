@@ -20,6 +20,7 @@
 namespace {
 namespace fs = std::filesystem;
 using namespace platform;
+using system_tests::Listed;
 using system_tests::Names;
 using system_tests::Search;
 using Strings = std::vector<std::string>;
@@ -135,6 +136,47 @@ TEST_F(Listings, AFolderOfManyEntriesAnswersEveryLookup) {
   }
   EXPECT_EQ(GetFileAttributesA("C:\\Wide\\Entry5000"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(Names(Search("C:\\Wide\\*")).size(), kEntries + 2u + (kEntries + 96) / 97);
+}
+
+// As a walk meets it: a folder listed as a real folder is swapped for a link to one outside
+// before the walk looks into it. Neither its listing nor a lookup in it goes through the
+// link; once its folder is listed anew, the link is one as any other.
+TEST_F(Listings, AFolderSwappedForALinkAfterItsListingIsNotEntered) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  sandbox_.WriteFile("C:\\Tree\\Sub\\mine.txt", "");
+  sandbox_.WriteFile("C:\\Outside\\secret.txt", "");
+  ASSERT_EQ(Names(Search("C:\\Tree\\*.*")), (Strings{".", "..", "Sub"}));
+  const fs::path sub = sandbox_.Native("C:\\Tree\\Sub");
+  fs::remove_all(sub);
+  fs::create_symlink(sandbox_.Native("C:\\Outside"), sub);
+  for (const char* path :
+       {"C:\\Tree\\Sub\\*.*", "C:\\Tree\\Sub\\secret.txt", "C:\\Tree\\SUB\\Secret.txt"}) {
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << path;
+    EXPECT_NE(error, ERROR_NO_MORE_FILES) << path;
+  }
+  EXPECT_EQ(
+      Search("C:\\Tree\\*.*"),
+      (std::vector<Listed>{{".", FILE_ATTRIBUTE_DIRECTORY},
+                           {"..", FILE_ATTRIBUTE_DIRECTORY},
+                           {"Sub", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT}}));
+  EXPECT_EQ(Names(Search("C:\\Tree\\Sub\\*.txt")), Strings{"secret.txt"});
+}
+
+// A folder listed as a real folder and removed before the walk looks into it: nothing is
+// found in it, and a folder made again in its place is found.
+TEST_F(Listings, AFolderRemovedAfterItsListingHoldsNothing) {
+  sandbox_.WriteFile("C:\\Tree\\Gone\\file.txt", "");
+  ASSERT_EQ(Names(Search("C:\\Tree\\*.*")), (Strings{".", "..", "Gone"}));
+  fs::remove_all(sandbox_.Native("C:\\Tree\\Gone"));
+  for (const char* path : {"C:\\Tree\\Gone\\*.*", "C:\\Tree\\Gone\\file.txt"}) {
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << path;
+    EXPECT_EQ(error, ERROR_PATH_NOT_FOUND) << path;
+  }
+  sandbox_.WriteFile("C:\\Tree\\Gone\\again.txt", "");
+  EXPECT_TRUE(ExistsWithin("C:\\Tree\\gone\\AGAIN.txt", true));
+  EXPECT_EQ(Names(Search("C:\\Tree\\Gone\\*")), (Strings{".", "..", "again.txt"}));
 }
 
 // A tree as deep as a Path allows: every level found, in any letter case, from the listings.
