@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <set>
@@ -192,6 +193,13 @@ int posixDescend(const std::string& folder);
 // and named `children` in it as real folders. Levels that do not hold the folder are let go.
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children);
 void posixForgetDescent();
+
+// posix_read_ahead.cpp: reading the walk's folders ahead of it, on background threads.
+// The search has listed the native `folder`, `took` after the listing before, and found the real folders
+// `children` in it, in the order it hands them out: unless the folder lies in the tree being
+// read ahead, the threads now read the trees of the children, if the disk is slow.
+void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children,
+                         std::chrono::steady_clock::duration took);
 
 // posix_files.cpp: single files and folders.
 // Whether the entry of this lstat is a read-only file, which Windows neither replaces,

@@ -179,6 +179,46 @@ TEST_F(Listings, AFolderRemovedAfterItsListingHoldsNothing) {
   EXPECT_EQ(Names(Search("C:\\Tree\\Gone\\*")), (Strings{".", "..", "again.txt"}));
 }
 
+// Every folder below `folder` with its entries, as a walk meets them: pre-order, children in
+// the order the search hands them out, links and mount points not entered. `pause` passes
+// between listings, as a slow disk would make it.
+void WalkAsTheScanDoes(const std::string& folder, std::chrono::microseconds pause,
+                       std::vector<Listed>& met) {
+  std::this_thread::sleep_for(pause);
+  std::vector<std::string> children;
+  for (const Listed& entry : Search(folder + "\\*.*")) {
+    met.push_back({folder + "\\" + entry.name, entry.attributes});
+    if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+            FILE_ATTRIBUTE_DIRECTORY &&
+        entry.name != "." && entry.name != "..") {
+      children.push_back(folder + "\\" + entry.name);
+    }
+  }
+  for (const std::string& child : children) WalkAsTheScanDoes(child, pause, met);
+}
+
+// Listings slow to come start the threads that read ahead of the walk: what it meets, and in
+// which order, is what it meets without them.
+TEST_F(Listings, ReadingAheadChangesNothingTheWalkMeets) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  for (const char* a : {"b", "A", "c"}) {
+    for (const char* b : {"x", "Y", "z", "w"}) {
+      for (const char* c : {"1", "2"}) {
+        sandbox_.WriteFile(std::string("C:\\Walk\\") + a + "\\" + b + "\\" + c + "\\f.txt", "");
+      }
+    }
+  }
+  const fs::path walk = sandbox_.Native("C:\\Walk");
+  fs::create_symlink(walk / "A", walk / "b" / "link");
+  std::ofstream(walk / "c" / "z" / "Late.TXT") << "";
+  std::vector<Listed> quickly;
+  WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(0), quickly);
+  std::vector<Listed> slowly;
+  WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(1000), slowly);
+  EXPECT_EQ(slowly, quickly);
+  EXPECT_EQ(quickly.size(), 5u + 3 * 6 + 1 + 12 * 4 + 1 + 24 * 3);
+}
+
 // A tree as deep as a Path allows: every level found, in any letter case, from the listings.
 TEST_F(Listings, APathOfTheLongestLengthIsFoundLevelByLevel) {
   std::string path = "C:\\Deep";
