@@ -195,9 +195,9 @@ void posixHandOut(const std::string& folder, int opened, std::vector<std::string
 void posixForgetDescent();
 
 // posix_read_ahead.cpp: reading the walk's folders ahead of it, on background threads.
-// The search has listed the native `folder`, `took` after the listing before, and found the real folders
-// `children` in it, in the order it hands them out: unless the folder lies in the tree being
-// read ahead, the threads now read the trees of the children, if the disk is slow.
+// The search has listed the native `folder`, `took` after the listing before, and found the real
+// folders `children` in it, in the order it hands them out: unless the folder lies in the tree
+// being read ahead, the threads now read the trees of the children, if the disk is slow.
 void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children,
                          std::chrono::steady_clock::duration took);
 
