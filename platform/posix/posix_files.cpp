@@ -1,5 +1,6 @@
 // POSIX backend: calls on one file or folder (attributes, identity, existence, folder
 // creation, opening a stream), with Windows paths and Windows' answers.
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -235,14 +236,17 @@ int posixMakeFolder(const char* path) {
   }
   // Only in the destination tree does the folder above need to be reached link by link.
   const std::string parent = posixParentOf(native.path);
+  const std::string name = native.path.substr(native.path.rfind('/') + 1);
   if (!posixInDestinationTree(parent)) {
-    return mkdir(native.path.c_str(), 0777) == 0 ? 0 : FailForLibrary();
+    if (mkdir(native.path.c_str(), 0777) != 0) return FailForLibrary();
+    posixNoteEntryMade(parent, name, DT_DIR, AT_FDCWD);
+    return 0;
   }
   const int folder = posixOpenFolderToCreateIn(parent);
   if (folder < 0) return FailForLibrary();
-  const std::string name = native.path.substr(native.path.rfind('/') + 1);
   const int made = mkdirat(folder, name.c_str(), 0777);
   const int error = errno;
+  if (made == 0) posixNoteEntryMade(parent, name, DT_DIR, folder);
   close(folder);
   errno = error;
   return made == 0 ? 0 : FailForLibrary();

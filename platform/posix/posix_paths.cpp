@@ -1,14 +1,14 @@
 // POSIX backend: Windows paths taken apart and found on the native file system, with
 // names compared in any letter case where the exact one does not exist, as Wine does.
-#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 
 #include "platform/posix/posix_system.h"
 
@@ -80,36 +80,21 @@ std::string Joined(const std::string& folder, std::string_view name) {
   return joined;
 }
 
-// Looks for the name in `folder` that equals `name` in any letter case; of several, the
-// first in byte order, so that the answer does not depend on the order of the listing.
-// False when the folder cannot be listed.
-bool ListInAnyCase(const std::string& folder, std::string_view name,
-                   std::optional<std::string>& match) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
-  if (!listing) return false;
-  match.reset();
-  while (const dirent* entry = readdir(listing.get())) {
-    if (posixSameTextInAnyCase(entry->d_name, name) && (!match || *match > entry->d_name)) {
-      match = entry->d_name;
-    }
-  }
-  return true;
-}
-
 enum class Lookup { Found, Absent, Undecided };
 
 // After the exact lstat of `component` in `folder` failed with `error`, looks for it in
-// another letter case, setting `candidate` and `status` when found. Undecided when that
-// cannot tell: the error was not a missing entry, the name has no letter to fold, or the
-// folder cannot be listed.
+// another letter case, setting `candidate` and `status` when found: of several, the first in
+// byte order, so that the answer does not depend on the order of the listing. Undecided when
+// that cannot tell: the error was not a missing entry, the name has no letter to fold, or
+// the folder cannot be listed.
 Lookup FindInAnyCase(const std::string& folder, std::string_view component, int error,
                      std::string& candidate, struct stat& status) {
-  std::optional<std::string> match;
-  if (error != ENOENT || !HoldsLetter(component) || !ListInAnyCase(folder, component, match)) {
-    return Lookup::Undecided;
-  }
-  if (!match) return Lookup::Absent;
-  candidate = Joined(folder, *match);
+  if (error != ENOENT || !HoldsLetter(component)) return Lookup::Undecided;
+  const FolderListing* listing = posixCurrentListingOf(folder).listing;
+  if (listing == nullptr) return Lookup::Undecided;
+  const ListedEntry* match = listing->Find(component);
+  if (match == nullptr) return Lookup::Absent;
+  candidate = Joined(folder, match->name);
   return lstat(candidate.c_str(), &status) == 0 ? Lookup::Found : Lookup::Absent;
 }
 
@@ -132,12 +117,54 @@ void Missing(std::string path, DWORD error, NativePath& native) {
   native.missing = error;
 }
 
-std::string Composed(const WindowsPath& path, std::size_t count) {
+// The first `count` components joined to the root as written; empty for the current
+// folder.
+std::string Joined(const WindowsPath& path, std::size_t count) {
   std::string composed = path.root;
   for (std::size_t index = 0; index < count; ++index) {
     composed = Joined(composed, path.components[index]);
   }
+  return composed;
+}
+
+std::string Composed(const WindowsPath& path, std::size_t count) {
+  std::string composed = Joined(path, count);
   return composed.empty() ? "." : composed;
+}
+
+// Finds the last of `count` components in the listing of the folder the others name, when
+// that folder exists as written and can be listed: a name that is not there, or is there in
+// another letter case, costs no more than the stat that tells the listing is current, and
+// one that is there a stat from its folder as the walk holds it. False when the listing
+// cannot tell.
+bool ResolveLastInListing(const WindowsPath& path, std::size_t count, NativePath& native) {
+  const std::string_view last = path.components[count - 1];
+  if (last == "." || last == "..") return false;
+  const std::string folder = Joined(path, count - 1);
+  // A folder the walk holds or has just reached is found without its parent's listing.
+  std::string whole = Joined(folder, last);
+  if (const int held = posixDescend(whole); held >= 0 && fstat(held, &native.status) == 0) {
+    Found(std::move(whole), native);
+    return true;
+  }
+  const CurrentListing current = posixCurrentListingOf(folder.empty() ? "." : folder);
+  if (current.refused) {
+    Missing(Joined(folder, last), ERROR_PATH_NOT_FOUND, native);
+    return true;
+  }
+  if (current.listing == nullptr) return false;
+  const ListedEntry* entry = current.listing->Find(last);
+  std::string candidate = Joined(folder, entry != nullptr ? std::string_view(entry->name) : last);
+  const bool found =
+      entry != nullptr && (current.opened >= 0 ? fstatat(current.opened, entry->name.c_str(),
+                                                         &native.status, AT_SYMLINK_NOFOLLOW)
+                                               : lstat(candidate.c_str(), &native.status)) == 0;
+  if (found) {
+    Found(std::move(candidate), native);
+  } else {
+    Missing(std::move(candidate), ERROR_FILE_NOT_FOUND, native);
+  }
+  return true;
 }
 
 // Resolves every component one after the other, from the root.
@@ -166,6 +193,16 @@ void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native)
 bool posixHoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
 
 char posixFoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+int posixCompareInAnyCase(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(posixFoldCase(a[i]));
+    const auto y = static_cast<unsigned char>(posixFoldCase(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 bool posixSameTextInAnyCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -207,28 +244,13 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
 }
 
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
+  // Most often the folder of the last component exists as written (a walk asks for names
+  // that are not there in folders it has just found): its listing decides.
+  if (count > 0 && ResolveLastInListing(path, count, native)) return;
   std::string exact = Composed(path, count);
-  // Most paths exist as written: one lstat decides.
   if (lstat(exact.c_str(), &native.status) == 0) {
     Found(std::move(exact), native);
     return;
-  }
-  // Most often only the last component is missing (a walk asks for names that are not
-  // there): when its folder exists as written, one listing of it decides.
-  if (count > 0) {
-    const int error = errno;
-    std::string candidate;
-    switch (FindInAnyCase(posixParentOf(exact), path.components[count - 1], error, candidate,
-                          native.status)) {
-      case Lookup::Found:
-        Found(std::move(candidate), native);
-        return;
-      case Lookup::Absent:
-        Missing(std::move(exact), ERROR_FILE_NOT_FOUND, native);
-        return;
-      case Lookup::Undecided:
-        break;
-    }
   }
   ResolveEach(path, count, native);
 }

@@ -3,6 +3,7 @@
 // on elsewhere, with the interrupt service removing the name should the process be
 // interrupted. Every step works in the target's folder, opened once; a name is taken only
 // where none stood, and removed only while it is still the file's own.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -267,6 +268,7 @@ BOOL posixCloseReplacementStream(ReplacementFile* replacement) {
 
 BOOL posixReplaceTarget(ReplacementFile* replacement) {
   if (!TakeTargetsPlace(*replacement)) return FALSE;
+  posixNoteEntryMade(replacement->folderPath, replacement->targetName, DT_REG, replacement->folder);
   replacement->named = false;
   ForgetTemporaryFile();
   return TRUE;

@@ -3,11 +3,9 @@
 //
 // A search reads its entries when it starts and hands them out in this order: "." and
 // ".." first, then by name compared in any letter case, then byte by byte.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -29,92 +27,118 @@ struct Search {
   std::size_t next = 0;
 };
 
-int DotRank(const std::string& name) {
-  if (name == ".") return 0;
-  if (name == "..") return 1;
-  return 2;
-}
-
-// Negative, zero or positive as `a` sorts before, with or after `b` in any letter case.
-int CompareInAnyCase(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(posixFoldCase(a[i]));
-    const auto y = static_cast<unsigned char>(posixFoldCase(b[i]));
-    if (x != y) return x < y ? -1 : 1;
+// The attributes of `name` in the open folder `folder`, of which `status` is the stat. False
+// when the listing leaves it out, as Wine does: it vanished, it is a link that leads nowhere
+// (dangling, or a loop), or it is the prefix folder, reached by whatever path ("." and ".."
+// stay, as everywhere).
+bool AttributesIn(int folder, const struct stat& status, const std::string& name,
+                  DWORD& attributes) {
+  if (name == ".") {
+    attributes = posixAttributesOf(status, status, status.st_dev);
+    return true;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool ListedBefore(const FoundEntry& a, const FoundEntry& b) {
-  const int rankA = DotRank(a.name);
-  const int rankB = DotRank(b.name);
-  if (rankA != rankB) return rankA < rankB;
-  const int order = CompareInAnyCase(a.name, b.name);
-  return order != 0 ? order < 0 : a.name < b.name;
-}
-
-// The attributes of `name` in the open folder `folder`. False when the listing leaves it
-// out, as Wine does: it vanished, it is a link that leads nowhere (dangling, or a loop),
-// or it is the prefix folder, reached by whatever path ("." and ".." stay, as everywhere).
-bool AttributesIn(int folder, dev_t folderDevice, const char* name, DWORD& attributes) {
   struct stat entry {};
-  if (fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return false;
   struct stat target = entry;
-  if (S_ISLNK(entry.st_mode) && fstatat(folder, name, &target, 0) != 0) return false;
-  const bool dots = std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-  if (!dots && posixIsPrefixFolder(target)) return false;
-  attributes = posixAttributesOf(entry, target, folderDevice);
+  if (S_ISLNK(entry.st_mode) && fstatat(folder, name.c_str(), &target, 0) != 0) return false;
+  if (name != ".." && posixIsPrefixFolder(target)) return false;
+  attributes = posixAttributesOf(entry, target, status.st_dev);
   return true;
+}
+
+// Says why the folder `folder` names could not be opened to list it, with `error`.
+void FailToOpen(const NativePath& folder, int error) {
+  struct stat target {};
+  // Wine finds no valid name in a folder that is a file.
+  if (error == ENOTDIR && stat(folder.path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) {
+    posixSetLastError(ERROR_INVALID_NAME);
+  } else {
+    posixSetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(error));
+  }
+}
+
+// The folder `folder` names, opened to list it: as the walk holds it when a listing named it
+// a real folder, so that a link swapped in since is not followed; else as its path says.
+// `status` receives its stat; -1 with the last error set on failure. `owned` tells whether
+// the caller is to close the descriptor.
+int OpenToList(const NativePath& folder, struct stat& status, bool& owned) {
+  int opened = posixDescend(folder.path);
+  owned = opened == kNotDescended;
+  if (owned) opened = posixOpenFolderToList(folder.path);
+  if (opened < 0) {
+    FailToOpen(folder, errno);
+    return -1;
+  }
+  // The lstat already tells the device and the stamp, unless the folder was reached through
+  // a link or is held open.
+  status = folder.status;
+  if ((!owned || S_ISLNK(status.st_mode)) && fstat(opened, &status) != 0) {
+    posixSetLastError(posixErrorOfErrno(errno));
+    if (owned) close(opened);
+    return -1;
+  }
+  // A folder the walk held and someone removed meanwhile is let go: its path now names
+  // another, or none.
+  if (!owned && status.st_nlink == 0) {
+    posixForgetDescent();
+    return OpenToList(folder, status, owned);
+  }
+  return opened;
+}
+
+// The listing of the open folder `folder` names, from the cache when it is current; a
+// descriptor held by the chain (not `owned`) may have been read before.
+const FolderListing* ListingIn(const NativePath& folder, int opened, const struct stat& status,
+                               bool owned) {
+  if (const FolderListing* listing = posixCachedListing(folder.path, status)) return listing;
+  FolderListing read;
+  if (!owned && lseek(opened, 0, SEEK_SET) != 0) return nullptr;
+  if (!posixReadListing(opened, read)) return nullptr;
+  return posixKeepListing(folder.path, status, std::move(read));
 }
 
 // Every entry of the folder `folder` names (found with its lstat `status`) that matches
 // `pattern`; false with the last error set when the folder cannot be listed. A drive's
-// root lists no "." and "..", as on Windows.
+// root lists no "." and "..", as on Windows. The folder is handed to the walk's chain with
+// the real folders listed in it.
 bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view pattern,
                 std::vector<FoundEntry>& entries) {
-  const int opened = posixOpenFolderToList(folder.path);
-  DIR* const stream = opened >= 0 ? fdopendir(opened) : nullptr;
-  if (stream == nullptr) {
-    const int error = errno;
-    if (opened >= 0) close(opened);
-    struct stat target {};
-    // Wine finds no valid name in a folder that is a file.
-    if (error == ENOTDIR && stat(folder.path.c_str(), &target) == 0 && !S_ISDIR(target.st_mode)) {
-      posixSetLastError(ERROR_INVALID_NAME);
-    } else {
-      posixSetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : posixErrorOfErrno(error));
-    }
-    return false;
-  }
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(stream, closedir);
-  const int descriptor = dirfd(listing.get());
-  // The lstat already tells the device, unless the folder was reached through a link.
-  struct stat status = folder.status;
-  if (S_ISLNK(status.st_mode) && fstat(descriptor, &status) != 0) {
+  struct stat status {};
+  bool owned = false;
+  const int opened = OpenToList(folder, status, owned);
+  if (opened < 0) return false;
+  const FolderListing* listing = ListingIn(folder, opened, status, owned);
+  if (listing == nullptr) {
     posixSetLastError(posixErrorOfErrno(errno));
+    if (owned) close(opened);
     return false;
   }
   std::vector<std::string> names;
   if (!driveRoot) names = {".", ".."};
-  while (const dirent* entry = readdir(listing.get())) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      names.emplace_back(entry->d_name);
-    }
-  }
+  for (const ListedEntry& entry : listing->entries) names.push_back(entry.name);
+  std::vector<std::string> realFolders;
   for (std::string& name : names) {
     if (!posixMatchesPattern(pattern, name)) continue;
     DWORD attributes = 0;
-    if (name.size() >= MAX_PATH ||
-        !AttributesIn(descriptor, status.st_dev, name.c_str(), attributes)) {
-      continue;
-    }
+    if (name.size() >= MAX_PATH || !AttributesIn(opened, status, name, attributes)) continue;
     if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
       ReportPassedOver(folder.path + "/" + name, name.c_str(), attributes, *reason);
-    } else {
-      entries.push_back({std::move(name), attributes});
+      continue;
     }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+            FILE_ATTRIBUTE_DIRECTORY &&
+        name != "." && name != "..") {
+      realFolders.push_back(name);
+    }
+    entries.push_back({std::move(name), attributes});
   }
+  // The time since the last listing holds the lookups the walk made in this folder, which
+  // read it first.
+  static auto lastListed = std::chrono::steady_clock::now();
+  const auto now = std::chrono::steady_clock::now();
+  posixReadAheadBelow(folder.path, realFolders, now - lastListed);
+  lastListed = now;
+  posixHandOut(folder.path, opened, std::move(realFolders));
   return true;
 }
 
@@ -186,7 +210,6 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
     posixSetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
-  std::sort(entries.begin(), entries.end(), ListedBefore);
   return true;
 }
 

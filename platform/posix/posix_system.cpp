@@ -21,6 +21,8 @@ void KillSelf() {
 void posixRefreshSystemState() {
   posixForgetPrefixAndDrives();
   posixForgetProfile();
+  posixForgetListings();
+  posixForgetDescent();
 }
 
 const SystemBackend& BuildSystemBackend() {

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +98,8 @@ bool posixHoldsWildcard(std::string_view name);
 // Letter case as the backend compares names and keys: ASCII letters fold to upper case.
 char posixFoldCase(char c);
 bool posixSameTextInAnyCase(std::string_view a, std::string_view b);
+// Negative, zero or positive as `a` sorts before, with or after `b` in any letter case.
+int posixCompareInAnyCase(std::string_view a, std::string_view b);
 
 // A path as the caller wrote it: the native folder it starts from (a drive's folder, "/"
 // or "" for the current folder) and its components, pointing into the caller's text.
@@ -129,6 +133,76 @@ void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native
 DWORD posixTranslatePath(const char* text, NativePath& native);
 // The folder holding a resolved native path.
 std::string posixParentOf(const std::string& path);
+
+// posix_listings.cpp: the listings of folders, shared by every lookup in them.
+// One entry of a folder: its name and its type as the listing tells it (a d_type value).
+struct ListedEntry {
+  std::string name;
+  mutable unsigned char type;
+};
+// The order of the directory search: by name in any letter case, then byte by byte; a bare
+// name finds the first entry that equals it in any letter case.
+struct ListedBeforeInAnyCase {
+  using is_transparent = void;
+  bool operator()(const ListedEntry& a, const ListedEntry& b) const;
+  bool operator()(const ListedEntry& a, std::string_view b) const;
+  bool operator()(std::string_view a, const ListedEntry& b) const;
+};
+// Every entry of a folder but "." and "..".
+struct FolderListing {
+  std::set<ListedEntry, ListedBeforeInAnyCase> entries;
+  // The entry named `name` exactly, else the first in byte order of those that equal it in
+  // any letter case; nullptr when none does.
+  const ListedEntry* Find(std::string_view name) const;
+};
+// Reads the entries of the open folder `folder` into `listing`; false with errno set.
+bool posixReadListing(int folder, FolderListing& listing);
+// The cached listing of the native `folder` when it is still current for `status`, a stat of
+// the folder made now; nullptr otherwise. A listing handed out stays valid until the next
+// call of these functions.
+const FolderListing* posixCachedListing(const std::string& folder, const struct stat& status);
+// Keeps `listing`, read from `folder` after `status` was taken of it, and hands it out.
+const FolderListing* posixKeepListing(const std::string& folder, const struct stat& status,
+                                      FolderListing listing);
+// The listing of the native `folder`, read now and kept; nullptr with errno set when it
+// cannot be listed.
+const FolderListing* posixListingOf(const std::string& folder);
+// The listing of a folder as a lookup in it finds it: from the cache when it is current,
+// else read now; `listing` is nullptr when the folder cannot be listed. `opened` is the
+// folder as the walk holds it (see posixDescend), or kNotDescended.
+struct CurrentListing {
+  const FolderListing* listing = nullptr;
+  int opened = -1;
+  // The folder is one the walk was told is a real folder, and no longer is one.
+  bool refused = false;
+};
+CurrentListing posixCurrentListingOf(const std::string& folder);
+// The program has made the entry `name` (of d_type `type`) in the native `folder`, open as
+// `opened` (AT_FDCWD: reached by its path), or put it in place of what bore that name: its
+// listing, if kept, takes the entry and the folder's stamp now.
+void posixNoteEntryMade(const std::string& folder, const std::string& name, unsigned char type,
+                        int opened);
+void posixForgetListings();
+
+// posix_descent.cpp: the chain of folders the directory search has listed, held open.
+// posixDescend's answer for a folder the chain does not reach.
+constexpr int kNotDescended = -2;
+// The native `folder` as the chain holds it, when it is a folder of the chain or a real
+// folder that a listing of the chain named: a descriptor the chain owns (O_RDONLY), opened
+// from its parent's without following a link, or -1 with errno set (ELOOP or ENOTDIR when
+// a link or file has taken its place); kNotDescended for any other folder.
+int posixDescend(const std::string& folder);
+// The search has listed the native `folder`, open as `opened`, which the chain now owns,
+// and named `children` in it as real folders. Levels that do not hold the folder are let go.
+void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children);
+void posixForgetDescent();
+
+// posix_read_ahead.cpp: reading the walk's folders ahead of it, on background threads.
+// The search has listed the native `folder`, `took` after the listing before, and found the real
+// folders `children` in it, in the order it hands them out: unless the folder lies in the tree
+// being read ahead, the threads now read the trees of the children, if the disk is slow.
+void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children,
+                         std::chrono::steady_clock::duration took);
 
 // posix_files.cpp: single files and folders.
 // Whether the entry of this lstat is a read-only file, which Windows neither replaces,

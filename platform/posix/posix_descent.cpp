@@ -1,0 +1,84 @@
+// POSIX backend: the chain of folders a walk stands in, each held open from the search that
+// listed it, so that a folder it named a real folder is reached from its parent, never by
+// its whole path and never through a link swapped in since.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/posix/posix_system.h"
+
+namespace platform {
+namespace {
+
+// A folder the search listed, open, with the real folders that listing named in it.
+struct Level {
+  std::string folder;
+  int opened;
+  std::unordered_set<std::string> children;
+};
+// The root of the walk first; each level below the one before it.
+std::vector<Level> chain;
+
+// The child most recently reached from the chain, until it is listed in its turn.
+struct Reached {
+  std::string folder;
+  int opened = -1;
+};
+Reached reached;
+
+void Close(int& opened) {
+  if (opened >= 0) close(opened);
+  opened = -1;
+}
+
+// The level whose folder is `folder`, or nullptr.
+Level* LevelOf(const std::string& folder) {
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+    if (at->folder == folder) return &*at;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int posixDescend(const std::string& folder) {
+  if (Level* level = LevelOf(folder)) return level->opened;
+  if (reached.opened >= 0 && reached.folder == folder) return reached.opened;
+  const std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return kNotDescended;
+  Level* const parent = LevelOf(posixParentOf(folder));
+  const std::string name = folder.substr(slash + 1);
+  if (parent == nullptr || parent->children.count(name) == 0) return kNotDescended;
+  const int opened =
+      openat(parent->opened, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (opened < 0) return -1;
+  Close(reached.opened);
+  reached = {folder, opened};
+  return opened;
+}
+
+void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children) {
+  if (reached.opened == opened) reached.opened = -1;
+  const std::string parent = posixParentOf(folder);
+  // The walk has left every level that does not hold this folder.
+  while (!chain.empty() && chain.back().folder != folder && chain.back().folder != parent) {
+    Close(chain.back().opened);
+    chain.pop_back();
+  }
+  if (chain.empty() || chain.back().folder != folder) chain.push_back({folder, -1, {}});
+  Level& level = chain.back();
+  if (level.opened != opened) Close(level.opened);
+  level.opened = opened;
+  level.children = std::unordered_set<std::string>(children.begin(), children.end());
+}
+
+void posixForgetDescent() {
+  for (Level& level : chain) Close(level.opened);
+  chain.clear();
+  Close(reached.opened);
+}
+
+}  // namespace platform

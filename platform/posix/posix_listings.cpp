@@ -1,0 +1,219 @@
+// POSIX backend: the listings of folders, each read once and shared by every lookup in its
+// folder (a name in any letter case, the directory search, the copy's lookups of its
+// targets), and kept in step with what the program itself creates and removes there.
+//
+// How a listing stays true to changes made by others: it is used only while the folder's
+// stamp (device, inode, modification and change times, from a stat the caller makes of the
+// folder as it stands) is the one the folder had when the listing was read, or when the
+// program last changed the folder itself, and never longer than kListingLifetime after it
+// was read. Where the file system stamps every change apart (fine-grained timestamps, as
+// ext4, xfs, btrfs and tmpfs give after a stat), a change by another process shows at once;
+// where two changes can share a timestamp, within the lifetime. The cache holds at most
+// kCachedNames names in kCachedListings listings, the least recently used going first, so
+// that its memory does not grow with the tree.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <list>
+#include <unordered_map>
+
+#include "platform/posix/posix_system.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kListingLifetime = std::chrono::seconds(2);
+constexpr std::size_t kCachedNames = 65536;
+constexpr std::size_t kCachedListings = 512;
+
+struct Stamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+  timespec changed{};
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameStamp(const Stamp& a, const Stamp& b) {
+  return a.device == b.device && a.inode == b.inode && SameTime(a.modified, b.modified) &&
+         SameTime(a.changed, b.changed);
+}
+
+Stamp StampOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
+}
+
+struct CachedListing {
+  std::string folder;
+  Stamp stamp;
+  Clock::time_point readAt;
+  FolderListing listing;
+};
+
+// Most recently used first.
+std::list<CachedListing> cached;
+std::unordered_map<std::string, std::list<CachedListing>::iterator> byFolder;
+std::size_t cachedNames = 0;
+
+void Drop(std::list<CachedListing>::iterator at) {
+  cachedNames -= at->listing.entries.size();
+  byFolder.erase(at->folder);
+  cached.erase(at);
+}
+
+// The listing of `folder` if it is still current for the folder's `status` now.
+CachedListing* Current(const std::string& folder, const struct stat& status) {
+  const auto found = byFolder.find(folder);
+  if (found == byFolder.end()) return nullptr;
+  const auto at = found->second;
+  if (!SameStamp(at->stamp, StampOf(status)) || Clock::now() - at->readAt > kListingLifetime) {
+    Drop(at);
+    return nullptr;
+  }
+  cached.splice(cached.begin(), cached, at);
+  return &*at;
+}
+
+}  // namespace
+
+bool ListedBeforeInAnyCase::operator()(const ListedEntry& a, const ListedEntry& b) const {
+  const int order = posixCompareInAnyCase(a.name, b.name);
+  return order != 0 ? order < 0 : a.name < b.name;
+}
+
+bool ListedBeforeInAnyCase::operator()(const ListedEntry& a, std::string_view b) const {
+  return posixCompareInAnyCase(a.name, b) < 0;
+}
+
+bool ListedBeforeInAnyCase::operator()(std::string_view a, const ListedEntry& b) const {
+  return posixCompareInAnyCase(a, b.name) < 0;
+}
+
+const ListedEntry* FolderListing::Find(std::string_view name) const {
+  const ListedEntry* first = nullptr;
+  for (auto at = entries.lower_bound(name);
+       at != entries.end() && posixCompareInAnyCase(at->name, name) == 0; ++at) {
+    if (at->name == name) return &*at;
+    if (first == nullptr) first = &*at;
+  }
+  return first;
+}
+
+// getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
+bool posixReadListing(int folder, FolderListing& listing) {
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (long at = 0; at < got;) {
+      // The kernel's records are laid out as glibc's dirent64, each as long as its name.
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      listing.entries.insert({entry->d_name, entry->d_type});
+    }
+  }
+}
+
+const FolderListing* posixCachedListing(const std::string& folder, const struct stat& status) {
+  CachedListing* const current = Current(folder, status);
+  return current != nullptr ? &current->listing : nullptr;
+}
+
+const FolderListing* posixKeepListing(const std::string& folder, const struct stat& status,
+                                      FolderListing listing) {
+  if (const auto found = byFolder.find(folder); found != byFolder.end()) Drop(found->second);
+  cachedNames += listing.entries.size();
+  cached.push_front({folder, StampOf(status), Clock::now(), std::move(listing)});
+  byFolder[folder] = cached.begin();
+  // The newest listing stays, however large: a copy into a wide folder looks in it for every
+  // file.
+  while ((cachedNames > kCachedNames || cached.size() > kCachedListings) && cached.size() > 1) {
+    Drop(std::prev(cached.end()));
+  }
+  return &cached.front().listing;
+}
+
+const FolderListing* posixListingOf(const std::string& folder) {
+  const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return nullptr;
+  struct stat status {};
+  // Stamped before it is read: a change made meanwhile makes the stamp differ next time.
+  FolderListing listing;
+  const bool read = fstat(opened, &status) == 0 && posixReadListing(opened, listing);
+  const int error = errno;
+  close(opened);
+  errno = error;
+  return read ? posixKeepListing(folder, status, std::move(listing)) : nullptr;
+}
+
+CurrentListing posixCurrentListingOf(const std::string& folder) {
+  CurrentListing current;
+  current.opened = posixDescend(folder);
+  if (current.opened == kNotDescended) {
+    struct stat status {};
+    if (stat(folder.c_str(), &status) != 0) return current;
+    current.listing = posixCachedListing(folder, status);
+    if (current.listing == nullptr) current.listing = posixListingOf(folder);
+    return current;
+  }
+  struct stat status {};
+  if (current.opened < 0) {
+    current.refused = errno == ELOOP || errno == ENOTDIR;
+    return current;
+  }
+  if (fstat(current.opened, &status) != 0) return current;
+  // A folder the walk held and someone removed meanwhile is let go: its path now names
+  // another, or none.
+  if (status.st_nlink == 0) {
+    posixForgetDescent();
+    return posixCurrentListingOf(folder);
+  }
+  current.listing = posixCachedListing(folder, status);
+  if (current.listing != nullptr) return current;
+  // The chain's descriptor may have been read before.
+  FolderListing listing;
+  if (lseek(current.opened, 0, SEEK_SET) == 0 && posixReadListing(current.opened, listing)) {
+    current.listing = posixKeepListing(folder, status, std::move(listing));
+  }
+  return current;
+}
+
+// The temporary name a replacement bore, never looked up while it stood, goes unnoticed:
+// the stamp taken here covers its coming and going.
+void posixNoteEntryMade(const std::string& folder, const std::string& name, unsigned char type,
+                        int opened) {
+  const auto found = byFolder.find(folder);
+  if (found == byFolder.end()) return;
+  struct stat status {};
+  // The folder's new stamp is the program's own doing; without it, the listing is read again.
+  const int stamped = opened == AT_FDCWD ? stat(folder.c_str(), &status) : fstat(opened, &status);
+  if (stamped != 0) {
+    Drop(found->second);
+    return;
+  }
+  CachedListing& listing = *found->second;
+  listing.stamp = StampOf(status);
+  const auto [entry, inserted] = listing.listing.entries.insert({name, type});
+  if (inserted) ++cachedNames;
+  entry->type = type;
+}
+
+void posixForgetListings() {
+  cached.clear();
+  byFolder.clear();
+  cachedNames = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,238 @@
+// The listings the directory search and the path lookups share: what the program itself
+// makes is seen at once, in any letter case; what others change is seen within the bound;
+// letter-case clashes; folders of many entries; links swapped in; deep trees.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/common/testing.h"
+#include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
+#include "tests/platform/system_test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace platform;
+using system_tests::Listed;
+using system_tests::Names;
+using system_tests::Search;
+using Strings = std::vector<std::string>;
+
+// How long a listing may lag behind a change made by another process, with a margin.
+constexpr auto kOutsideChangeBound = std::chrono::milliseconds(2500);
+
+// Whether `path` exists for the directory search, asked until it is `wanted` or the bound
+// has passed; the answer at the end.
+bool ExistsWithin(const std::string& path, bool wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + kOutsideChangeBound;
+  for (;;) {
+    const bool exists = !Search(path).empty();
+    if (exists == wanted || std::chrono::steady_clock::now() > deadline) return exists;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// Puts `content` in place of the Windows path `target` as the copy does.
+bool Replace(const std::string& target, const std::string& content) {
+  ReplacementFile* const replacement = CreateReplacementFile(target.c_str(), nullptr);
+  if (replacement == nullptr) return false;
+  std::fputs(content.c_str(), ReplacementStream(replacement));
+  return CommitReplacementFile(replacement) == CommitResult::Committed;
+}
+
+class Listings : public ::testing::Test {
+ protected:
+  Listings() {
+    sandbox_.WriteFile("C:\\Dst\\old.txt", "old");
+    // Read once, so that every later lookup can be answered from the listing.
+    Search("C:\\Dst\\*.*");
+  }
+
+  fixtures::SandboxPrefix sandbox_;
+};
+
+TEST_F(Listings, WhatTheProgramMakesIsSeenAtOnceInAnyLetterCase) {
+  ASSERT_EQ(GetFileAttributesA("C:\\Dst\\New.txt"), INVALID_FILE_ATTRIBUTES);
+  ASSERT_EQ(_mkdir("C:\\Dst\\Made"), 0);
+  ASSERT_TRUE(Replace("C:\\Dst\\New.txt", "new"));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*.*")), (Strings{".", "..", "Made", "New.txt", "old.txt"}));
+  EXPECT_EQ(Names(Search("C:\\DST\\NEW.TXT")), Strings{"New.txt"});
+  EXPECT_EQ(GetFileAttributesA("c:\\dst\\made"), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(GetFileAttributesA("C:\\Dst\\new.TXT"), FILE_ATTRIBUTE_ARCHIVE);
+  // A second copy replaces the file it made, under its own name.
+  ASSERT_TRUE(Replace("C:\\DST\\new.txt", "newer"));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*.txt")), (Strings{"New.txt", "old.txt"}));
+  EXPECT_EQ(fixtures::ReadWhole(sandbox_.Native("C:\\Dst\\New.txt")), "newer");
+  // Nothing else is there: no temporary name shows.
+  EXPECT_EQ(Names(Search("C:\\Dst\\*")).size(), 5u);
+}
+
+// Others create, remove and rename entries while the program has the folder's listing.
+TEST_F(Listings, WhatOthersChangeIsSeenWithinTheBound) {
+  const fs::path folder = sandbox_.Native("C:\\Dst");
+  std::ofstream(folder / "Theirs.txt") << "x";
+  EXPECT_TRUE(ExistsWithin("C:\\Dst\\THEIRS.TXT", true));
+  fs::remove(folder / "old.txt");
+  EXPECT_FALSE(ExistsWithin("C:\\Dst\\old.txt", false));
+  EXPECT_EQ(GetFileAttributesA("C:\\Dst\\Old.txt"), INVALID_FILE_ATTRIBUTES);
+  fs::rename(folder / "Theirs.txt", folder / "Renamed");
+  EXPECT_TRUE(ExistsWithin("C:\\Dst\\renamed", true));
+  EXPECT_FALSE(ExistsWithin("C:\\Dst\\Theirs.txt", false));
+  // The folder itself taken away and another put in its place.
+  fs::remove_all(folder);
+  fs::create_directories(folder / "Fresh");
+  EXPECT_TRUE(ExistsWithin("C:\\dst\\fresh", true));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*.*")), (Strings{".", "..", "Fresh"}));
+}
+
+// Made through a linked folder, seen through the folder's own path, and the other way.
+TEST_F(Listings, WhatIsMadeThroughALinkIsSeenThroughTheFolder) {
+  fs::create_symlink(sandbox_.Native("C:\\Dst"), sandbox_.Native("C:\\Alias"));
+  Search("C:\\Alias\\*.*");
+  ASSERT_EQ(_mkdir("C:\\Alias\\through"), 0);
+  ASSERT_TRUE(Replace("C:\\Dst\\direct.txt", "d"));
+  EXPECT_EQ(Names(Search("C:\\Dst\\*")), (Strings{".", "..", "direct.txt", "old.txt", "through"}));
+  EXPECT_EQ(Names(Search("C:\\Alias\\*")),
+            (Strings{".", "..", "direct.txt", "old.txt", "through"}));
+}
+
+TEST_F(Listings, ANameInAnotherLetterCaseFindsTheFirstInByteOrder) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  const fs::path folder = sandbox_.MakeFolder("C:\\Case");
+  for (const char* name : {"lib", "Lib", "LIB"}) fs::create_directory(folder / name);
+  struct Case {
+    const char* path;
+    const char* found;
+  };
+  for (const Case& c : {Case{"C:\\Case\\lib", "lib"}, Case{"C:\\Case\\Lib", "Lib"},
+                        Case{"C:\\Case\\LIB", "LIB"}, Case{"C:\\Case\\liB", "LIB"}}) {
+    EXPECT_EQ(Names(Search(c.path)), Strings{c.found}) << c.path;
+  }
+  fs::remove(folder / "LIB");
+  EXPECT_TRUE(ExistsWithin("C:\\Case\\LIB", true));
+  EXPECT_EQ(Names(Search("C:\\Case\\liB")), Strings{"Lib"});
+  EXPECT_EQ(Names(Search("C:\\Case\\LIB")), Strings{"Lib"});
+  EXPECT_EQ(Names(Search("C:\\Case\\*")), (Strings{".", "..", "Lib", "lib"}));
+}
+
+TEST_F(Listings, AFolderOfManyEntriesAnswersEveryLookup) {
+  constexpr int kEntries = 5000;
+  const fs::path folder = sandbox_.MakeFolder("C:\\Wide");
+  for (int i = 0; i < kEntries; ++i) std::ofstream(folder / ("Entry" + std::to_string(i)));
+  EXPECT_EQ(Names(Search("C:\\Wide\\*")).size(), kEntries + 2u);
+  for (int i = 0; i < kEntries; i += 97) {
+    const std::string name = "Entry" + std::to_string(i);
+    EXPECT_EQ(Names(Search("C:\\wide\\ENTRY" + std::to_string(i))), Strings{name});
+    ASSERT_TRUE(Replace("C:\\Wide\\copy" + std::to_string(i), "c"));
+    EXPECT_EQ(GetFileAttributesA(("C:\\WIDE\\Copy" + std::to_string(i)).c_str()),
+              FILE_ATTRIBUTE_ARCHIVE);
+  }
+  EXPECT_EQ(GetFileAttributesA("C:\\Wide\\Entry5000"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Names(Search("C:\\Wide\\*")).size(), kEntries + 2u + (kEntries + 96) / 97);
+}
+
+// As a walk meets it: a folder listed as a real folder is swapped for a link to one outside
+// before the walk looks into it. Neither its listing nor a lookup in it goes through the
+// link; once its folder is listed anew, the link is one as any other.
+TEST_F(Listings, AFolderSwappedForALinkAfterItsListingIsNotEntered) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  sandbox_.WriteFile("C:\\Tree\\Sub\\mine.txt", "");
+  sandbox_.WriteFile("C:\\Outside\\secret.txt", "");
+  ASSERT_EQ(Names(Search("C:\\Tree\\*.*")), (Strings{".", "..", "Sub"}));
+  const fs::path sub = sandbox_.Native("C:\\Tree\\Sub");
+  fs::remove_all(sub);
+  fs::create_symlink(sandbox_.Native("C:\\Outside"), sub);
+  for (const char* path :
+       {"C:\\Tree\\Sub\\*.*", "C:\\Tree\\Sub\\secret.txt", "C:\\Tree\\SUB\\Secret.txt"}) {
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << path;
+    EXPECT_NE(error, ERROR_NO_MORE_FILES) << path;
+  }
+  EXPECT_EQ(
+      Search("C:\\Tree\\*.*"),
+      (std::vector<Listed>{{".", FILE_ATTRIBUTE_DIRECTORY},
+                           {"..", FILE_ATTRIBUTE_DIRECTORY},
+                           {"Sub", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT}}));
+  EXPECT_EQ(Names(Search("C:\\Tree\\Sub\\*.txt")), Strings{"secret.txt"});
+}
+
+// A folder listed as a real folder and removed before the walk looks into it: nothing is
+// found in it, and a folder made again in its place is found.
+TEST_F(Listings, AFolderRemovedAfterItsListingHoldsNothing) {
+  sandbox_.WriteFile("C:\\Tree\\Gone\\file.txt", "");
+  ASSERT_EQ(Names(Search("C:\\Tree\\*.*")), (Strings{".", "..", "Gone"}));
+  fs::remove_all(sandbox_.Native("C:\\Tree\\Gone"));
+  for (const char* path : {"C:\\Tree\\Gone\\*.*", "C:\\Tree\\Gone\\file.txt"}) {
+    DWORD error = 0;
+    EXPECT_TRUE(Search(path, &error).empty()) << path;
+    EXPECT_EQ(error, ERROR_PATH_NOT_FOUND) << path;
+  }
+  sandbox_.WriteFile("C:\\Tree\\Gone\\again.txt", "");
+  EXPECT_TRUE(ExistsWithin("C:\\Tree\\gone\\AGAIN.txt", true));
+  EXPECT_EQ(Names(Search("C:\\Tree\\Gone\\*")), (Strings{".", "..", "again.txt"}));
+}
+
+// Every folder below `folder` with its entries, as a walk meets them: pre-order, children in
+// the order the search hands them out, links and mount points not entered. `pause` passes
+// between listings, as a slow disk would make it.
+void WalkAsTheScanDoes(const std::string& folder, std::chrono::microseconds pause,
+                       std::vector<Listed>& met) {
+  std::this_thread::sleep_for(pause);
+  std::vector<std::string> children;
+  for (const Listed& entry : Search(folder + "\\*.*")) {
+    met.push_back({folder + "\\" + entry.name, entry.attributes});
+    if ((entry.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+            FILE_ATTRIBUTE_DIRECTORY &&
+        entry.name != "." && entry.name != "..") {
+      children.push_back(folder + "\\" + entry.name);
+    }
+  }
+  for (const std::string& child : children) WalkAsTheScanDoes(child, pause, met);
+}
+
+// Listings slow to come start the threads that read ahead of the walk: what it meets, and in
+// which order, is what it meets without them.
+TEST_F(Listings, ReadingAheadChangesNothingTheWalkMeets) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  for (const char* a : {"b", "A", "c"}) {
+    for (const char* b : {"x", "Y", "z", "w"}) {
+      for (const char* c : {"1", "2"}) {
+        sandbox_.WriteFile(std::string("C:\\Walk\\") + a + "\\" + b + "\\" + c + "\\f.txt", "");
+      }
+    }
+  }
+  const fs::path walk = sandbox_.Native("C:\\Walk");
+  fs::create_symlink(walk / "A", walk / "b" / "link");
+  std::ofstream(walk / "c" / "z" / "Late.TXT") << "";
+  std::vector<Listed> quickly;
+  WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(0), quickly);
+  std::vector<Listed> slowly;
+  WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(1000), slowly);
+  EXPECT_EQ(slowly, quickly);
+  EXPECT_EQ(quickly.size(), 5u + 3 * 6 + 1 + 12 * 4 + 1 + 24 * 3);
+}
+
+// A tree as deep as a Path allows: every level found, in any letter case, from the listings.
+TEST_F(Listings, APathOfTheLongestLengthIsFoundLevelByLevel) {
+  std::string path = "C:\\Deep";
+  while (path.size() + 5 < MAX_PATH - 1) path += "\\Lvl";
+  path += std::string(MAX_PATH - 1 - path.size() - 1, 'x').insert(0, "\\");
+  ASSERT_EQ(path.size(), MAX_PATH - 1u);
+  sandbox_.WriteFile(path, "deep");
+  std::string upper = path;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(GetFileAttributesA(upper.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(Search(path.substr(0, path.rfind('\\')) + "\\*").size(), 3u);
+  const std::string missing = path.substr(0, path.size() - 1) + "y";
+  EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+}  // namespace
