@@ -36,8 +36,8 @@ struct Options {
   Programs programs;
   fs::path workIn;
   std::optional<fs::path> report;
-  int rounds = 5;
-  int coldRounds = 3;
+  int rounds = 3;
+  int coldRounds = 2;
   double limitSeconds = 60;
   std::string command;
   std::string revision;
