@@ -40,9 +40,9 @@ class QtInterface final : public InterfaceBackend {
   // through at a bounded rate. A window's first new text since events were last let
   // through is shown at once; later ones are only noted, and the latest is shown just
   // before the events are let through (or the event loop runs), and before a dialog or
-  // box opens or a dialog closes: a scan that sets the status line for every folder costs a
-  // conversion or two a repaint, not one a folder, and the text shown is never behind when it is
-  // painted.
+  // box opens or a dialog closes: a scan that sets the status line for every folder costs
+  // a conversion or two a repaint, not one a folder, and the text shown is never behind
+  // when it is painted.
   void WindowTextChanged(HWND window) override;
   void WindowEnabledChanged(HWND window) override;
   // The wait cursor over every window of the program while it is set; any other cursor
