@@ -3,15 +3,16 @@
 # throwaway Wine prefix with the host product registered in its WIN.INI, opens the
 # installer's window on them (without a display it says so and runs the installer
 # unattended instead), and shows what landed where. Everything lives in
-# build/linux-release/demo/, made afresh each time; the user's own ~/.wine is never touched.
+# build/linux-demo/demo/, made afresh each time; the user's own ~/.wine is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-cmake --preset linux-release
-cmake --build --preset linux-release --target tolvanConfigInstaller -j "$(nproc)"
+# Only what the program and its window need: no Wine, cross compiler, fuzzer or Ansible.
+bash scripts/setup.sh cmake ninja-build g++ qt6-base-dev fonts-dejavu-core
+cmake --preset linux-demo
+cmake --build --preset linux-demo -j "$(nproc)"
 
-root="$PWD/build/linux-release"
+root="$PWD/build/linux-demo"
 demo="$root/demo"
 rm -rf "$demo"
 prefix="$demo/prefix"
