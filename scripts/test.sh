@@ -19,6 +19,9 @@ bash scripts/fuzz.sh 10
 
 # The Windows program and its tests under Wine, on a virtual X server for its windows; first,
 # so that the Linux build's scenarios run against it too.
+# Wine's template prefix is made first: its wineboot would not fit in the time ctest gives
+# the discovery of a test program's cases.
+bash scripts/wine_run.sh --prepare
 cmake --preset windows-debug
 cmake --build --preset windows-debug -j "$(nproc)"
 xvfb-run --auto-servernum --server-args="-nolisten tcp" ctest --preset windows-debug

@@ -6,7 +6,10 @@
 # a second. With TCI_WINE_PREFIX set, that prefix is used as it is and kept.
 #   scripts/wine_run.sh --new-prefix FOLDER
 # only makes FOLDER (new, or empty) such a copy, for a caller that lays out its own drives
-# in it and runs Wine there itself.
+# in it and runs Wine there itself, and
+#   scripts/wine_run.sh --prepare
+# only makes the template, which takes wineboot several seconds: the test command does so
+# before anything that runs under a time limit (ctest's discovery of the Windows tests).
 set -euo pipefail
 
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -19,22 +22,31 @@ if [ -n "${TCI_WINE_PREFIX:-}" ]; then
 fi
 
 scratch="${TMPDIR:-/tmp}"
-template="${TCI_WINE_TEMPLATE:-$scratch/tci-wine-template-$(id -u)}"
+# A template belongs to one Wine version: another checkout with another Wine makes its own.
+wine_version=$(wine --version)
+template="${TCI_WINE_TEMPLATE:-$scratch/tci-wine-template-$(id -u)-${wine_version//[^A-Za-z0-9.]/_}}"
 
-# Makes the template once; runs that start together wait for the first to make it.
+# True when the template is whole and made by this Wine.
+template_made() {
+  [ "$(cat "$template/.made" 2>/dev/null)" = "$wine_version" ]
+}
+
+# Makes the template once; runs that start together wait for the first to make it. It is
+# made beside its place and moved there only when whole, so that a killed wineboot leaves
+# nothing a later run could take for a template; that run clears it and starts again.
 make_template() {
-  if [ ! -e "$template/.made" ]; then
-    exec 9>"$template.lock"
-    flock 9
-    if [ ! -e "$template/.made" ]; then
-      rm -rf "$template"
-      mkdir -p "$template"
-      WINEPREFIX="$template" wineboot --init >/dev/null 2>&1
-      WINEPREFIX="$template" wineserver --wait
-      touch "$template/.made"
-    fi
-    exec 9>&-
+  template_made && return
+  exec 9>"$template.lock"
+  flock 9
+  if ! template_made; then
+    rm -rf "$template" "$template.new"
+    mkdir -p "$template.new"
+    WINEPREFIX="$template.new" wineboot --init >/dev/null 2>&1
+    WINEPREFIX="$template.new" wineserver --wait
+    printf '%s\n' "$wine_version" >"$template.new/.made"
+    mv "$template.new" "$template"
   fi
+  exec 9>&-
 }
 
 # Makes the folder $1 a prefix copied from the template.
@@ -58,6 +70,9 @@ copy_template() {
 }
 
 make_template
+if [ "${1:-}" = "--prepare" ]; then
+  exit 0
+fi
 
 if [ "${1:-}" = "--new-prefix" ]; then
   if [ $# -ne 2 ]; then
