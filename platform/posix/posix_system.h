@@ -93,6 +93,10 @@ void posixForgetProfile();
 
 // posix_paths.cpp: Windows paths taken apart and found on the native file system.
 
+// Wine's name of the native root, below which it names a folder on no drive
+// ("\\?\unix\tmp\x" for /tmp/x).
+inline constexpr std::string_view kPosixNativeRoot = R"(\\?\unix)";
+
 bool posixHoldsWildcard(std::string_view name);
 
 // Letter case as the backend compares names and keys: ASCII letters fold to upper case.
