@@ -39,10 +39,11 @@ std::string_view WindowsName(std::string_view component, bool last) {
 }
 
 // Splits `text` at both separators, empty components dropped. With `windowsRules`, "." is
-// dropped, ".." takes the previous component away, never going above the start, and
-// trailing dots and blanks go as Windows drops them; a last component that is nothing
-// else leaves the path ending in a separator.
-void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path) {
+// dropped, ".." takes the previous component away, never going above the start (`above`,
+// when given, counts those that would have), and trailing dots and blanks go as Windows
+// drops them; a last component that is nothing else leaves the path ending in a separator.
+void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path,
+                     std::size_t* above = nullptr) {
   path.endsInSeparator = !text.empty() && IsSeparator(text.back());
   std::size_t at = 0;
   while (at < text.size()) {
@@ -53,7 +54,11 @@ void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path
     if (component.empty()) continue;
     if (windowsRules && component == ".") continue;
     if (windowsRules && component == "..") {
-      if (!path.components.empty()) path.components.pop_back();
+      if (!path.components.empty()) {
+        path.components.pop_back();
+      } else if (above != nullptr) {
+        ++*above;
+      }
       continue;
     }
     if (windowsRules) {
@@ -67,17 +72,76 @@ void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path
   }
 }
 
-// The drive holding the current folder; -1 when none does or it cannot be told.
-int CurrentDrive() {
-  std::unique_ptr<char, void (*)(void*)> current(getcwd(nullptr, 0), std::free);
-  return current ? posixDriveHolding(current.get()) : -1;
-}
-
 std::string Joined(const std::string& folder, std::string_view name) {
   std::string joined = folder;
   if (!joined.empty() && joined.back() != '/') joined += '/';
   joined += name;
   return joined;
+}
+
+// The current folder as Wine gives it to a Windows program started from it: on the drive
+// whose folder holds it (the deepest first), else in Wine's form of a folder on no drive,
+// "\\?\unix\tmp\x" for /tmp/x, whose root is its first component.
+struct CurrentFolder {
+  int drive = -1;
+  std::string root;  // the drive's folder, or "/" and the first component
+  std::vector<std::string> components;
+};
+
+bool ReadCurrentFolder(CurrentFolder& current) {
+  std::unique_ptr<char, void (*)(void*)> folder(getcwd(nullptr, 0), std::free);
+  if (!folder || folder.get()[0] != '/') return false;
+  const std::string native = folder.get();
+  current.drive = posixDriveHolding(native);
+  std::string_view rest(native);
+  if (current.drive >= 0) {
+    current.root = *posixDriveFolder(current.drive);
+    rest.remove_prefix(current.root == "/" ? 0 : current.root.size());
+  } else {
+    current.root = "/";
+  }
+  for (std::size_t at = 0; at < rest.size();) {
+    std::size_t end = rest.find('/', at);
+    if (end == rest.npos) end = rest.size();
+    if (end > at) current.components.emplace_back(rest.substr(at, end - at));
+    at = end + 1;
+  }
+  if (current.drive < 0 && !current.components.empty()) {
+    current.root = Joined(current.root, current.components.front());
+    current.components.erase(current.components.begin());
+  }
+  return true;
+}
+
+// `text` read from the current folder, or from the root of its drive when `fromRoot`:
+// ".." goes up through the current folder too, never above its root.
+DWORD ParseFromCurrentFolder(std::string_view text, bool fromRoot, WindowsPath& path) {
+  CurrentFolder current;
+  if (!ReadCurrentFolder(current)) return ERROR_PATH_NOT_FOUND;
+  std::size_t above = 0;
+  SplitComponents(text, true, path, &above);
+  const std::size_t kept =
+      fromRoot ? 0 : current.components.size() - std::min(above, current.components.size());
+  path.root = current.root;
+  for (std::size_t index = 0; index < kept; ++index) {
+    path.root = Joined(path.root, current.components[index]);
+  }
+  path.onDrive = current.drive >= 0 && kept == 0;
+  return ERROR_SUCCESS;
+}
+
+// The drive holding the current folder; -1 when none does or it cannot be told.
+int CurrentDrive() {
+  CurrentFolder current;
+  return ReadCurrentFolder(current) ? current.drive : -1;
+}
+
+// Whether `text` begins with kPosixNativeRoot (in any letter case), then a separator or
+// its end.
+bool NamesNativeRoot(std::string_view text) {
+  return text.size() >= kPosixNativeRoot.size() &&
+         posixSameTextInAnyCase(text.substr(0, kPosixNativeRoot.size()), kPosixNativeRoot) &&
+         (text.size() == kPosixNativeRoot.size() || IsSeparator(text[kPosixNativeRoot.size()]));
 }
 
 enum class Lookup { Found, Absent, Undecided };
@@ -220,27 +284,41 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
   const std::string_view whole(text, length);
   const auto letter = static_cast<unsigned char>(whole.empty() ? '\0' : whole[0]);
   if (whole.size() >= 2 && whole[1] == ':' && letter < 0x80 && std::isalpha(letter)) {
-    const std::string* folder = posixDriveFolder(std::tolower(letter) - 'a');
+    const int drive = std::tolower(letter) - 'a';
+    const std::string* folder = posixDriveFolder(drive);
     if (folder == nullptr) return ERROR_PATH_NOT_FOUND;
+    // As Wine keeps a current folder for the current drive only, "X:name" on it starts
+    // there and on any other drive at its root.
+    const std::string_view rest = whole.substr(2);
+    if ((rest.empty() || !IsSeparator(rest[0])) && drive == CurrentDrive()) {
+      return ParseFromCurrentFolder(rest, false, path);
+    }
     path.root = *folder;
     path.onDrive = true;
-    SplitComponents(whole.substr(2), true, path);
+    SplitComponents(rest, true, path);
     return ERROR_SUCCESS;
   }
-  // As on Windows, a backslash first is the root of the current drive; two separators
-  // first would name a network share, which no drive here is.
+  // Wine's name of a folder on no drive: the native root, then the folder's path.
+  if (NamesNativeRoot(whole)) {
+    path.root = "/";
+    SplitComponents(whole.substr(kPosixNativeRoot.size()), true, path);
+    return ERROR_SUCCESS;
+  }
+  // As on Windows, a backslash first is the root of the current drive (for a current
+  // folder on no drive, of Wine's name of it); two separators first would name a network
+  // share, which no drive here is.
   if (!whole.empty() && whole[0] == '\\') {
-    const int drive = whole.size() > 1 && IsSeparator(whole[1]) ? -1 : CurrentDrive();
-    if (drive < 0) return ERROR_PATH_NOT_FOUND;
-    path.root = *posixDriveFolder(drive);
-    path.onDrive = true;
-    SplitComponents(whole, true, path);
+    if (whole.size() > 1 && IsSeparator(whole[1])) return ERROR_PATH_NOT_FOUND;
+    return ParseFromCurrentFolder(whole, true, path);
+  }
+  if (whole.empty()) return ERROR_SUCCESS;  // names nothing, as on Windows
+  // A native path is taken as the system would take it: its ".." follows links.
+  if (whole[0] == '/') {
+    path.root = "/";
+    SplitComponents(whole, false, path);
     return ERROR_SUCCESS;
   }
-  // A native path is taken as the system would take it: its ".." follows links.
-  if (!whole.empty() && whole[0] == '/') path.root = "/";
-  SplitComponents(whole, false, path);
-  return ERROR_SUCCESS;
+  return ParseFromCurrentFolder(whole, false, path);
 }
 
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {

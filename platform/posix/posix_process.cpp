@@ -67,8 +67,9 @@ std::string ResolvedProgramPath(const std::string& path) {
 
 // The Windows form of a native path of the program, as Wine gives it to a program started
 // from a Unix path: the drive whose folder holds the program's folder (the deepest such
-// folder wins), then the rest with backslashes. The path as it is when no drive holds it;
-// the program's own name is kept, even when it is a link.
+// folder wins), else Wine's name of the native root; then the rest with
+// backslashes. The path as it is when its folder cannot be resolved; the program's own
+// name is kept, even when it is a link.
 std::string WindowsFormOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return path;
@@ -77,10 +78,13 @@ std::string WindowsFormOf(const std::string& path) {
   if (!real) return path;
   const std::string resolved = real.get();
   const int drive = posixDriveHolding(resolved);
-  if (drive < 0) return path;
-  const std::size_t depth = posixDriveFolder(drive)->size();
-  std::string windows = std::string(1, static_cast<char>('A' + drive)) + ":";
-  std::string rest = depth == 1 ? resolved : resolved.substr(depth);
+  std::string windows(kPosixNativeRoot);
+  std::string rest = resolved == "/" ? std::string() : resolved;
+  if (drive >= 0) {
+    const std::size_t depth = posixDriveFolder(drive)->size();
+    windows = std::string(1, static_cast<char>('A' + drive)) + ":";
+    rest = depth == 1 ? resolved : resolved.substr(depth);
+  }
   for (char& c : rest) {
     if (c == '/') c = '\\';
   }

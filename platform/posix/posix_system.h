@@ -93,6 +93,10 @@ void posixForgetProfile();
 
 // posix_paths.cpp: Windows paths taken apart and found on the native file system.
 
+// Wine's name of the native root, below which it names a folder on no drive
+// ("\\?\unix\tmp\x" for /tmp/x).
+inline constexpr std::string_view kPosixNativeRoot = R"(\\?\unix)";
+
 bool posixHoldsWildcard(std::string_view name);
 
 // Letter case as the backend compares names and keys: ASCII letters fold to upper case.
@@ -103,9 +107,10 @@ int posixCompareInAnyCase(std::string_view a, std::string_view b);
 
 // A path as the caller wrote it: the native folder it starts from (a drive's folder, "/"
 // or "" for the current folder) and its components, pointing into the caller's text.
-// For paths on a drive (X:..., or \... from the current drive's root) "." and ".." are
-// already resolved, without leaving the drive, and trailing dots and blanks dropped as
-// Windows drops them; native and relative paths are taken as they are.
+// Relative paths start at the current folder as Wine names it (on its drive, else below
+// kPosixNativeRoot). For all but native paths "." and ".." are already resolved, never
+// above the root, and trailing dots and blanks dropped as Windows drops them; native paths
+// are taken as they are.
 struct WindowsPath {
   std::string root;
   std::vector<std::string_view> components;
@@ -113,8 +118,8 @@ struct WindowsPath {
   bool onDrive = false;  // `root` is a drive's folder
 };
 // ERROR_SUCCESS, ERROR_FILENAME_EXCED_RANGE for a text of MAX_PATH characters or more,
-// or ERROR_PATH_NOT_FOUND for a drive that does not exist (a path from the current
-// drive's root while no drive holds the current folder, a network name).
+// or ERROR_PATH_NOT_FOUND for a drive that does not exist (a network name, a current
+// folder that cannot be told).
 DWORD posixParsePath(const char* text, WindowsPath& path);
 
 // Where a path is on the native file system. Components that exist are in their letter

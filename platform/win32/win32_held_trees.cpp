@@ -140,7 +140,9 @@ std::string RealPathOf(HANDLE folder) {
   }
   const std::string path(real, length);
   if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + path.substr(8);
-  if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
+  // Wine names a folder on no drive "\\?\unix\...", which is a full path only so.
+  const bool onDrive = path.size() >= 6 && path[5] == ':';
+  if (path.rfind("\\\\?\\", 0) == 0 && onDrive) return path.substr(4);
   return path;
 }
 

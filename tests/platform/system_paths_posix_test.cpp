@@ -74,12 +74,34 @@ TEST_F(PathTranslation, FindsWhatTheWindowsPathNames) {
   }
 }
 
+// As Wine gives a Windows program its current folder: on the drive that holds it, so that
+// ".." and trailing dots go as Windows reads them and "X:name" starts there on that drive
+// only, at the root on any other.
 TEST_F(PathTranslation, ARelativePathStartsAtTheCurrentFolder) {
-  const system_tests::CurrentFolder inside(sandbox_.Native("C:\\Folder"));
   const fs::path file = sandbox_.Native("C:\\Folder\\Sub\\file.txt");
-  EXPECT_EQ(Identity("Sub\\file.txt"), NativeIdentity(file));
-  EXPECT_EQ(Identity("sub/FILE.TXT"), NativeIdentity(file));
-  EXPECT_EQ(Identity(".\\Sub\\..\\Sub\\file.txt"), NativeIdentity(file));
+  const fs::path report = driveD_ / "Data" / "report.TXT";
+  struct Case {
+    const char* name;
+    std::string current;  // a Windows path
+    std::string windowsPath;
+    fs::path native;
+  };
+  const Case cases[] = {
+      {"Below", "C:\\Folder", "Sub\\file.txt", file},
+      {"InAnyCase", "C:\\Folder", "sub/FILE.TXT", file},
+      {"Dots", "C:\\Folder", ".\\Sub\\..\\Sub\\file.txt", file},
+      {"TrailingDots", "C:\\Folder", "Sub.\\file.txt. ", file},
+      {"Up", "C:\\Folder\\Sub", "..\\..\\Folder\\Sub\\file.txt", file},
+      {"NotAboveTheRoot", "C:\\Folder", "..\\..\\..\\Folder\\Sub\\file.txt", file},
+      {"ThroughALink", "C:\\Link", "..\\Folder\\Sub\\file.txt", file},
+      {"OnTheCurrentDrive", "C:\\Folder", "C:Sub\\file.txt", file},
+      {"TheCurrentFolderItself", "C:\\Folder\\Sub", "C:", file.parent_path()},
+      {"OnAnotherDrive", "C:\\Folder", "D:Data\\report.TXT", report},
+  };
+  for (const Case& c : cases) {
+    const system_tests::CurrentFolder inside(sandbox_.Native(c.current));
+    EXPECT_EQ(Identity(c.windowsPath), NativeIdentity(c.native)) << c.name;
+  }
 }
 
 TEST_F(PathTranslation, ReportsWhyAPathIsNotFound) {
@@ -221,27 +243,45 @@ TEST_F(PathTranslation, ABackslashFirstIsTheRootOfTheCurrentDrive) {
   }
 }
 
-// Where no drive holds the current folder, such a path names nothing: it never falls back
-// to the root of the native file system. With Wine's usual Z:, Z: is the current drive.
-TEST_F(PathTranslation, ABackslashFirstWithoutACurrentDriveNamesNothing) {
+// Where no drive holds the current folder, Wine names it below its name of the native root,
+// "\\?\unix\tmp\x" for /tmp/x, and takes the first component for the root: a relative
+// path starts at the folder, one that begins with a backslash at /tmp, and ".." never goes
+// above it. With Wine's usual Z:, Z: is the current drive.
+TEST_F(PathTranslation, WithoutACurrentDriveWinesNameOfTheFolderIsTheStart) {
   const fs::path outside = fs::canonical(sandbox_.Root()) / "outside";
   fs::create_directories(outside);
-  std::ofstream(outside / "marker") << "";
+  const fs::path marker = outside / "marker";
+  std::ofstream(marker) << "";
   const system_tests::CurrentFolder inside(outside);
-  for (const char* path : {"\\tmp", "\\", "\\.", "\\..\\tmp"}) {
-    EXPECT_EQ(GetFileAttributesA(path), INVALID_FILE_ATTRIBUTES) << path;
-    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << path;
-    DWORD error = 0;
-    EXPECT_TRUE(system_tests::Search(std::string(path) + "\\*", &error).empty()) << path;
-    EXPECT_EQ(error, ERROR_PATH_NOT_FOUND) << path;
+  std::string fromRoot;  // the path of `outside` below the first component, backslashed
+  for (auto part = ++outside.begin(); ++part != outside.end();) fromRoot += "\\" + part->string();
+  const fs::path top = *++outside.begin();
+  struct Case {
+    const char* name;
+    std::string windowsPath;
+    fs::path native;
+  };
+  const Case cases[] = {
+      {"Relative", "MARKER.", marker},
+      {"Up", "..\\outside\\marker", marker},
+      {"NotAboveTheRoot", "..\\..\\..\\..\\..\\..\\..\\..\\" + fromRoot.substr(1) + "\\marker",
+       marker},
+      {"FromTheRoot", fromRoot + "\\marker", marker},
+      {"TheRoot", "\\", fs::path("/") / top},
+      {"NotAboveTheRootFromIt", "\\..\\..", fs::path("/") / top},
+      {"WinesName", "\\\\?\\unix\\" + top.string() + fromRoot + "\\marker", marker},
+      {"WinesNameInAnyCase", "\\\\?\\UNIX/" + top.string() + fromRoot + "/Marker", marker},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Identity(c.windowsPath), NativeIdentity(c.native)) << c.name;
   }
-  errno = 0;
-  EXPECT_EQ(platform::fopen("\\marker", "rb"), nullptr);
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(GetFileAttributesA("\\\\?\\unixx\\tmp"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
   fs::create_symlink("/", sandbox_.Prefix() / "dosdevices" / "z:");
   RefreshSystemState();
   std::string onZ = (outside / "marker").string();
   std::replace(onZ.begin(), onZ.end(), '/', '\\');
-  EXPECT_EQ(Identity(onZ), NativeIdentity(outside / "marker"));
+  EXPECT_EQ(Identity(onZ), NativeIdentity(marker));
+  EXPECT_EQ(Identity("marker"), NativeIdentity(marker));
 }

@@ -82,6 +82,15 @@ TEST(CommandLine, NamesTheProgramByTheDriveThatHoldsItsFolder) {
     InitialiseCommandLine(1, argv);
     EXPECT_EQ(std::string(GetCommandLineA()), c.line) << c.program;
   }
+
+  // Without Z:, a folder on no drive is named below Wine's name of the native root.
+  fs::remove(sandbox.Prefix() / "dosdevices" / "z:");
+  platform::RefreshSystemState();
+  std::string program = (outside / "tci").string();
+  char* argv[] = {program.data(), nullptr};
+  InitialiseCommandLine(1, argv);
+  EXPECT_EQ(std::string(GetCommandLineA()),
+            "\\\\?\\unix" + WithBackslashes(fs::canonical(outside) / "tci"));
 }
 
 TEST(ModuleFileName, IsTheRunningExecutable) {
@@ -89,7 +98,8 @@ TEST(ModuleFileName, IsTheRunningExecutable) {
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   ASSERT_GT(length, 0u);
   EXPECT_EQ(length, std::strlen(path));
-  EXPECT_EQ(fs::path(path), fs::canonical("/proc/self/exe"));
+  // No drive holds the build folder: it is named as Wine names a folder on no drive.
+  EXPECT_EQ(std::string(path), "\\\\?\\unix" + WithBackslashes(fs::canonical("/proc/self/exe")));
 
   char cut[5];
   std::memset(cut, 'x', sizeof cut);

@@ -639,6 +639,11 @@ void Sandbox::SettleWine() const {
   RunTool(command, WineToolEnvironment(), prefix_.Prefix() / "drive_c");
 }
 
+fs::path Sandbox::Media() const {
+  return mediaPath_ == kMediaOnNoDrive ? fs::canonical(prefix_.Root()) / "media"
+                                       : Native(mediaPath_);
+}
+
 void Sandbox::WriteMedia(const std::string& relative, const std::string& content) const {
   WriteWhole(Media() / relative, content);
 }

@@ -142,6 +142,9 @@ enum class Launch {
 
 class Sandbox;
 
+// The media folder "media" of the sandbox's temporary folder, which no drive holds.
+inline constexpr char kMediaOnNoDrive[] = "";
+
 // A started run. Finish (or the destructor) waits for it within the time limit.
 class Child {
  public:
@@ -191,6 +194,7 @@ class Child {
 // tolvan_configuration and a plain file tolvanconfiguration.txt that are not copied.
 class Sandbox {
  public:
+  // `mediaFolder`: a Windows path, or kMediaOnNoDrive.
   explicit Sandbox(const std::string& mediaFolder = "D:\\media");
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
@@ -198,7 +202,7 @@ class Sandbox {
 
   fixtures::SandboxPrefix& Prefix() { return prefix_; }
   fs::path Native(const std::string& windowsPath) const { return prefix_.Native(windowsPath); }
-  fs::path Media() const { return Native(mediaPath_); }
+  fs::path Media() const;
   // Writes a file of the media folder; `relative` uses forward slashes.
   void WriteMedia(const std::string& relative, const std::string& content) const;
 
@@ -226,6 +230,8 @@ class Sandbox {
   // Runs from now on write their standard error to a pseudo-terminal `columns` wide
   // (0: to a file again), raw, so that the bytes the program writes arrive as they are.
   void GiveStandardErrorATerminal(int columns) { terminalColumns_ = columns; }
+  // Runs from now on start in the native `folder` (Launch::kFullPath only).
+  void StartIn(const fs::path& folder) { workFolder_ = folder; }
   // True when the program runs under a launcher (the Windows build under Wine).
   bool UnderLauncher() const { return !launcher_.empty(); }
 

@@ -32,7 +32,9 @@ std::string RunningExecutableFolder() {
   const platform::DWORD length = platform::GetModuleFileNameA(nullptr, module, sizeof module);
   EXPECT_GT(length, 0u);
   EXPECT_LT(length, sizeof module);
-  return std::filesystem::path(module).parent_path().string();
+  // A Windows path, on a drive or, for a build folder on none, below Wine's "\\?\unix".
+  const std::string path(module, length);
+  return path.substr(0, path.find_last_of("\\/"));
 }
 
 struct FolderCase {
