@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct HeldMessage {
 
 WindowSystemUnreachable onUnreachable = nullptr;
 QtMessageHandler passOn = nullptr;
+// Qt's threads of the start (xcb's event reader) may say something too.
+std::mutex heldLock;
 std::vector<HeldMessage> held;
 
 std::string Variable(const char* name) {
@@ -79,6 +82,7 @@ std::string WhatWasTried() {
 }
 
 void PassOnHeld() {
+  const std::lock_guard<std::mutex> lock(heldLock);
   for (const HeldMessage& message : held) {
     passOn(message.type,
            QMessageLogContext(message.file, message.line, message.function, message.category),
@@ -91,6 +95,7 @@ void PassOnHeld() {
 // message; when no platform could start, the program ends it first, its own way.
 void HoldDuringStart(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type != QtFatalMsg) {
+    const std::lock_guard<std::mutex> lock(heldLock);
     held.push_back({type, context.file, context.line, context.function, context.category, text});
     return;
   }
