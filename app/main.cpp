@@ -31,8 +31,10 @@ namespace {
 
 // Says what is wrong, made safe for a terminal since it may quote the command line or a
 // file, then how the program is called when `withUsage`, and ends as a bad command line.
+// The transcript holds it too: a program started from a desktop has no stderr to be read.
 [[noreturn]] void Fail(const std::string& message, bool withUsage = false) {
   platform::PrintNotice(message);
+  platform::transcript::Error(message);
   if (withUsage) std::fprintf(stderr, "%s\n", UsageLine().c_str());
   platform::exit(static_cast<int>(ExitStatus::BadCommandLine));
 }
@@ -56,7 +58,9 @@ std::unique_ptr<platform::InterfaceBackend> ChooseInterface(const Options& optio
   if (!platform::WindowSystemPresent(needed)) {
     Fail("needs " + needed + ", or --silent or --answers FILE to install without one");
   }
-  return platform::CreateWindowInterface();
+  return platform::CreateWindowInterface([](const std::string& problem) {
+    Fail(problem + "; use --silent or --answers FILE to install without one");
+  });
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool
       .Write();
 }
 
+void Error(const std::string& text) { Line("error").Text("text", text).Write(); }
+
 void Exit(int code) { Line("exit").Number("code", code).Write(); }
 
 std::string Quote(const std::string& text) {

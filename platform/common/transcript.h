@@ -38,6 +38,9 @@ void CopyFailed(const char* source, const char* target, const std::string& error
 void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
 // What the copy did and how long it took, written once before `exit` when a copy ran.
 void Summary(const CopyTally& tally, double seconds);
+// Why the run could not begin as its command line asks (a bad answers file, a window that
+// cannot open), as the one line on stderr says it, before its `exit`.
+void Error(const std::string& text);
 void Exit(int code);
 
 // The escaped JSON string for `text` (quotes included); invalid UTF-8 becomes U+FFFD.

@@ -22,7 +22,13 @@ bool WindowSystemPresent(std::string& needed);
 // has not; a stream that already leads somewhere (a terminal, a file, a pipe) is kept.
 void UseStartingConsole();
 
+// Ends the program when the window system turns out to be unreachable only as the
+// interface starts (a display named that does not answer); `problem` says what was tried,
+// to follow "tolvanConfigInstaller: ". It does not return.
+using WindowSystemUnreachable = void (*)(const std::string& problem);
+
 // The interface backend that shows the windows; only once WindowSystemPresent is true.
-std::unique_ptr<InterfaceBackend> CreateWindowInterface();
+// Where its window system cannot start after all, it calls `unreachable`.
+std::unique_ptr<InterfaceBackend> CreateWindowInterface(WindowSystemUnreachable unreachable);
 
 }  // namespace platform

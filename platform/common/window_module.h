@@ -8,11 +8,12 @@
 #include <string>
 
 #include "platform/common/interface_backend.h"
+#include "platform/common/window_backend.h"
 
 namespace platform {
 
 // Changes whenever the table, or anything of the platform layer a module uses, changes.
-constexpr unsigned kWindowModuleInterface = 1;
+constexpr unsigned kWindowModuleInterface = 2;
 
 struct WindowModule {
   // These two come first in every version, so that any module's can be read.
@@ -21,8 +22,8 @@ struct WindowModule {
   // As in window_backend.h.
   bool (*windowSystemPresent)(std::string& needed);
   // The interface backend that shows the windows, owned by the caller; only once
-  // windowSystemPresent is true.
-  InterfaceBackend* (*createInterface)();
+  // windowSystemPresent is true. As CreateWindowInterface, it may call `unreachable`.
+  InterfaceBackend* (*createInterface)(WindowSystemUnreachable unreachable);
 };
 
 // The name the entry point below is looked up by.

@@ -151,8 +151,8 @@ bool WindowSystemPresent(std::string& needed) {
 // A Linux program's streams are those of the terminal or the redirection it was given.
 void UseStartingConsole() {}
 
-std::unique_ptr<InterfaceBackend> CreateWindowInterface() {
-  return std::unique_ptr<InterfaceBackend>(LoadedModule().module->createInterface());
+std::unique_ptr<InterfaceBackend> CreateWindowInterface(WindowSystemUnreachable unreachable) {
+  return std::unique_ptr<InterfaceBackend>(LoadedModule().module->createInterface(unreachable));
 }
 
 }  // namespace platform

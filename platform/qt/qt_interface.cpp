@@ -2,7 +2,6 @@
 // it shows, and the rendering hooks.
 #include "platform/qt/qt_interface.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <algorithm>
@@ -10,28 +9,16 @@
 
 #include "platform/common/window.h"
 #include "platform/framework.h"
+#include "platform/qt/qt_application.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_message_box.h"
 #include "res/dialog_templates.h"
 
 namespace platform {
-namespace {
 
-// Qt's application object for the rest of the process. It is never destroyed: the
-// process may end from inside a dialog, with Qt's widgets still alive on the stack.
-void MakeApplication() {
-  if (QCoreApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char name[] = "tolvanConfigInstaller";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
-}  // namespace
-
-QtInterface::QtInterface() {
-  MakeApplication();
+QtInterface::QtInterface(WindowSystemUnreachable unreachable) {
+  qt::MakeApplication(unreachable);
   // Between two dialogs no window may be showing; that is no reason to end the program.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   replacedHook_ = SetBusyHook(&qt::PumpEvents);

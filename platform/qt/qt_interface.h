@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/common/interface_backend.h"
+#include "platform/common/window_backend.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -19,9 +20,10 @@ class TemplateDialog;
 class QtInterface final : public InterfaceBackend {
  public:
   // Makes Qt's application object unless there is one already (it then lives as long as
-  // the process), and sets the system layer's busy hook to the event pump, so that long
-  // copies and scans keep the windows answering. Needs WindowSystemPresent().
-  QtInterface();
+  // the process; `unreachable` ends the program when its platform cannot start), and sets
+  // the system layer's busy hook to the event pump, so that long copies and scans keep the
+  // windows answering. Needs WindowSystemPresent().
+  explicit QtInterface(WindowSystemUnreachable unreachable = nullptr);
   // Puts back the busy hook it replaced.
   ~QtInterface() override;
   QtInterface(const QtInterface&) = delete;

@@ -21,7 +21,9 @@ bool QtWindowSystemPresent(std::string& needed) {
 }
 
 // The Qt interface, owned by the caller.
-InterfaceBackend* CreateQtInterface() { return new QtInterface(); }
+InterfaceBackend* CreateQtInterface(WindowSystemUnreachable unreachable) {
+  return new QtInterface(unreachable);
+}
 
 }  // namespace
 }  // namespace platform

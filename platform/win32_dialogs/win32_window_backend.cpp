@@ -43,7 +43,8 @@ void UseStartingConsole() {
   if (!errors) std::freopen("CONOUT$", "w", stderr);
 }
 
-std::unique_ptr<InterfaceBackend> CreateWindowInterface() {
+// WindowSystemPresent's probe has made a window already, so the window system is reached.
+std::unique_ptr<InterfaceBackend> CreateWindowInterface(WindowSystemUnreachable) {
   return std::make_unique<Win32Interface>();
 }
 

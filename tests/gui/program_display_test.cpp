@@ -103,7 +103,11 @@ TEST(ProgramWithoutDisplay, TheWindowNeedsOneTheUnattendedModesDoNot) {
     EXPECT_NE(finished.errors.find(c.saysOnStderr), std::string::npos) << finished.errors;
   }
   EXPECT_EQ(fixtures::ReadTranscriptLines(log),
-            std::vector<std::string>{R"({"event":"exit","code":1})"});
+            (std::vector<std::string>{
+                R"({"event":"error","text":"needs a display for its window (DISPLAY, )"
+                R"(WAYLAND_DISPLAY or QT_QPA_PLATFORM), or --silent or --answers FILE to )"
+                R"(install without one"})",
+                R"({"event":"exit","code":1})"}));
 }
 
 }  // namespace

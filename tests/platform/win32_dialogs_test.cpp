@@ -94,7 +94,7 @@ class Win32Dialogs : public testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "Wine's windows need DISPLAY";
-    platform::UseInterface(platform::CreateWindowInterface());
+    platform::UseInterface(platform::CreateWindowInterface(nullptr));
   }
   void TearDown() override {
     platform::UseInterface(nullptr);

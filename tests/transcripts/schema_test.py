@@ -36,6 +36,8 @@ WRITTEN = {
                   '"size":12,"action":"replace"}' % T,
     "summary": '{"event":"summary",%s,"folders_created":3,"files_new":5,"files_replaced":1,'
                '"files_same":2,"files_not_copied":0,"bytes_copied":1057,"seconds":0.012}' % T,
+    "error": '{"event":"error",%s,"text":"cannot open its window on the X display :4242 '
+             '(DISPLAY); use --silent or --answers FILE to install without one"}' % T,
     "exit": '{"event":"exit",%s,"code":-1}' % T,
 }
 
@@ -59,6 +61,7 @@ WRONG = {
     "a time in month 13": '{"event":"exit","time":"2026-13-18T22:01:02.345Z","code":0}',
     "a time as a number": '{"event":"exit","time":1766095262345,"code":0}',
     "an event nobody writes": '{"event":"progress",%s,"text":"half"}' % T,
+    "an error without its text": '{"event":"error",%s}' % T,
     "a field of another event": '{"event":"status",%s,"text":"a","caption":"b"}' % T,
     "a summary field misnamed": summary_with(files_same=None, files_unchanged=2),
     "a summary field missing": summary_with(bytes_copied=None),
