@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <bitset>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -36,7 +35,10 @@ constexpr int kSlowOfLast32 = 16;
 
 struct ReadAhead {
   std::mutex lock;
-  std::condition_variable wake;
+  // A condition of POSIX threads on the mutex's own pthread mutex, which is what
+  // std::condition_variable is; but libstdc++ 12 exports its wait at GLIBCXX_3.4.30, which
+  // the C++ run time of GCC 11 (RHEL 9) lacks.
+  pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
   // The folder whose tree is read, and the folders still to read, the next one last.
   std::string root;
   std::vector<std::string> pending;
@@ -80,8 +82,9 @@ void Work() {
   ReadAhead& ahead = *state;
   std::unique_lock<std::mutex> held(ahead.lock);
   for (;;) {
-    ahead.wake.wait(held,
-                    [&] { return !ahead.pending.empty() && ahead.readAhead < kFoldersAhead; });
+    while (ahead.pending.empty() || ahead.readAhead >= kFoldersAhead) {
+      pthread_cond_wait(&ahead.wake, held.mutex()->native_handle());
+    }
     const std::string path = std::move(ahead.pending.back());
     ahead.pending.pop_back();
     const unsigned long generation = ahead.generation;
@@ -91,7 +94,9 @@ void Work() {
     held.lock();
     if (generation != ahead.generation) continue;
     for (std::string& folder : below) ahead.pending.push_back(std::move(folder));
-    for (std::size_t i = 0; i < below.size() && i < ahead.threads; ++i) ahead.wake.notify_one();
+    for (std::size_t i = 0; i < below.size() && i < ahead.threads; ++i) {
+      pthread_cond_signal(&ahead.wake);
+    }
   }
 }
 
@@ -123,7 +128,7 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
   if (!ahead.root.empty() && (folder == ahead.root || Below(folder, ahead.root))) {
     // The walk has come this far: the threads may go as much further.
     if (ahead.readAhead > 0) --ahead.readAhead;
-    ahead.wake.notify_one();
+    pthread_cond_signal(&ahead.wake);
     return;
   }
   ahead.slowListings = (ahead.slowListings << 1) | (took > kSlowListing ? 1u : 0u);
@@ -136,7 +141,7 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
   }
   ahead.readAhead = 0;
   StartThreads(ahead);
-  ahead.wake.notify_all();
+  pthread_cond_broadcast(&ahead.wake);
 }
 
 }  // namespace platform
