@@ -10,10 +10,15 @@
 
 namespace platform::transcript {
 
-// Appends to `path` from now on; false (with errno set) when it cannot be opened.
-bool Open(const std::string& path);
+// Appends to `path` from now on: a regular file only, opened without waiting, never
+// through a link of its own. False when it cannot be opened, with `problem` (when given)
+// saying why, to follow the file's name: "is a folder", "is not a regular file (a FIFO,
+// socket or device)", "is a link", "cannot be opened: " and what the system says.
+bool Open(const std::string& path, std::string* problem = nullptr);
 void Close();
 
+// The message that ends a run as a bad command line (exit 1), as the terminal shows it.
+void BadCommandLine(const std::string& text);
 void Prompt(const std::string& text);
 void Status(const std::string& text);
 // `answer` is "ok", "yes", "no" or "none".
