@@ -36,6 +36,7 @@ WRITTEN = {
                   '"size":12,"action":"replace"}' % T,
     "summary": '{"event":"summary",%s,"folders_created":3,"files_new":5,"files_replaced":1,'
                '"files_same":2,"files_not_copied":0,"bytes_copied":1057,"seconds":0.012}' % T,
+    "bad command line": '{"event":"bad-command-line",%s,"text":"unknown option \'--bogus\'"}' % T,
     "exit": '{"event":"exit",%s,"code":-1}' % T,
 }
 
@@ -58,6 +59,7 @@ WRONG = {
     "a time with an offset": '{"event":"exit","time":"2026-12-18T22:01:02.345+01:00","code":0}',
     "a time in month 13": '{"event":"exit","time":"2026-13-18T22:01:02.345Z","code":0}',
     "a time as a number": '{"event":"exit","time":1766095262345,"code":0}',
+    "a bad command line without its message": '{"event":"bad-command-line",%s,"text":""}' % T,
     "an event nobody writes": '{"event":"progress",%s,"text":"half"}' % T,
     "a field of another event": '{"event":"status",%s,"text":"a","caption":"b"}' % T,
     "a summary field misnamed": summary_with(files_same=None, files_unchanged=2),
