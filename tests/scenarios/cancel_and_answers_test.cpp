@@ -188,7 +188,7 @@ TEST_F(Registered, AttachedValuesInstall) {
 // after it, writes why it ends there, then its exit code.
 struct LoggedCase {
   const char* name;
-  std::vector<std::string> arguments;  // "LOG" stands for the log, also after "="
+  std::vector<std::string> arguments;  // "{log}" stands for the log, also after "="
   const char* said;
 };
 
@@ -198,8 +198,8 @@ class BadCommandLinesWithALog : public Registered,
 TEST_P(BadCommandLinesWithALog, WriteTheirMessageAndExitCodeThere) {
   std::vector<std::string> arguments = GetParam().arguments;
   for (std::string& argument : arguments) {
-    const std::size_t at = argument.find("LOG");
-    if (at != std::string::npos) argument.replace(at, 3, box.FilePath(kTranscriptFile));
+    const std::size_t at = argument.find("{log}");
+    if (at != std::string::npos) argument.replace(at, 5, box.FilePath(kTranscriptFile));
   }
 
   const Outcome out = box.Run(arguments, {});
@@ -218,18 +218,20 @@ constexpr char kRelative[] =
 INSTANTIATE_TEST_SUITE_P(
     Scenario, BadCommandLinesWithALog,
     ::testing::Values(
-        LoggedCase{"LogBeforeAnUnknownOption", {"--log", "LOG", "--bogus"}, "unknown option"},
-        LoggedCase{"LogAfterAnUnknownOption", {"--bogus", "--log", "LOG"}, "unknown option"},
-        LoggedCase{"AttachedLogAfterAnUnknownOption", {"--bogus", "--log=LOG"}, "unknown option"},
-        LoggedCase{"RelativeDir", {"--silent", "--dir", "Host", "--log", "LOG"}, kRelative},
+        LoggedCase{"LogBeforeAnUnknownOption", {"--log", "{log}", "--bogus"}, "unknown option"},
+        LoggedCase{"LogAfterAnUnknownOption", {"--bogus", "--log", "{log}"}, "unknown option"},
+        LoggedCase{"AttachedLogAfterAnUnknownOption", {"--bogus", "--log={log}"}, "unknown option"},
+        LoggedCase{"RelativeDir", {"--silent", "--dir", "Host", "--log", "{log}"}, kRelative},
         LoggedCase{
-            "WindowsRelativeDirBeforeTheLog", {"/SILENT", "/DIR=Host", "/LOG=LOG"}, kRelative},
+            "WindowsRelativeDirBeforeTheLog", {"/SILENT", "/DIR=Host", "/LOG={log}"}, kRelative},
         LoggedCase{
-            "DirBelowTheCurrentFolder", {"--log", "LOG", "--silent", "--dir=.\\Host"}, kRelative},
+            "DirBelowTheCurrentFolder", {"--log", "{log}", "--silent", "--dir=.\\Host"}, kRelative},
         LoggedCase{
-            "DirBelowTheCurrentDrivesRoot", {"/LOG=LOG", "/SILENT", "/DIR=\\Host"}, kRelative},
-        LoggedCase{"DirRelativeToADrivesFolder", {"/LOG=LOG", "/SILENT", "/DIR=C:Host"}, kRelative},
-        LoggedCase{"DirWithoutSilent", {"--log", "LOG", "--dir", "E:\\Host"}, "only allowed with"}),
+            "DirBelowTheCurrentDrivesRoot", {"/LOG={log}", "/SILENT", "/DIR=\\Host"}, kRelative},
+        LoggedCase{
+            "DirRelativeToADrivesFolder", {"/LOG={log}", "/SILENT", "/DIR=C:Host"}, kRelative},
+        LoggedCase{
+            "DirWithoutSilent", {"--log", "{log}", "--dir", "E:\\Host"}, "only allowed with"}),
     CaseName());
 
 // Where the log's own value is missing nothing names a file: only standard error is told,
