@@ -97,11 +97,14 @@ TEST_P(LogFileRefused, IsABadCommandLineSaidAtOnce) {
   constexpr char kLog[] = "L:\\install.log";
   fixtures::PutSpecial(box.Native(kLog), c.kind);
 
+  // Wine shows a link as what it leads to: there the device is refused, not the link.
+  const std::string said =
+      box.UnderLauncher() && c.kind == Special::kLinkToNull ? kNotRegular : c.said;
+
   const Outcome out = box.Run({"--silent", "--log", box.FilePath(kLog)}, {});
 
   EXPECT_EQ(out.exitCode, 1) << out.Log();
-  EXPECT_NE(out.errors.find("the log file '" + box.FilePath(kLog) + "' " + c.said),
-            std::string::npos)
+  EXPECT_NE(out.errors.find("the log file '" + box.FilePath(kLog) + "' " + said), std::string::npos)
       << out.Log();
 }
 
