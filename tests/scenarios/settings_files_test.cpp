@@ -97,9 +97,11 @@ TEST_P(LogFileRefused, IsABadCommandLineSaidAtOnce) {
   constexpr char kLog[] = "L:\\install.log";
   fixtures::PutSpecial(box.Native(kLog), c.kind);
 
-  // Wine shows a link as what it leads to: there the device is refused, not the link.
-  const std::string said =
-      box.UnderLauncher() && c.kind == Special::kLinkToNull ? kNotRegular : c.said;
+  // Wine shows a link as what it leads to, so there the device is refused, not the link;
+  // and it opens no socket at all, failing the open with an error of its own.
+  std::string said = c.said;
+  if (box.UnderLauncher() && c.kind == Special::kLinkToNull) said = kNotRegular;
+  if (box.UnderLauncher() && c.kind == Special::kSocket) said = "cannot be opened: ";
 
   const Outcome out = box.Run({"--silent", "--log", box.FilePath(kLog)}, {});
 
