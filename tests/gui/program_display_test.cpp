@@ -102,8 +102,12 @@ TEST(ProgramWithoutDisplay, TheWindowNeedsOneTheUnattendedModesDoNot) {
     EXPECT_EQ(finished.exitCode, c.exitCode) << finished.errors;
     EXPECT_NE(finished.errors.find(c.saysOnStderr), std::string::npos) << finished.errors;
   }
-  EXPECT_EQ(fixtures::ReadTranscriptLines(log),
-            std::vector<std::string>{R"({"event":"exit","code":1})"});
+  // The log says why the run ended, as stderr does.
+  EXPECT_EQ(
+      fixtures::ReadTranscriptLines(log),
+      (std::vector<std::string>{
+          R"({"event":"bad-command-line","text":"needs a display for its window (DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM), or --silent or --answers FILE to install without one"})",
+          R"({"event":"exit","code":1})"}));
 }
 
 }  // namespace
