@@ -2,9 +2,7 @@
 // window, or a scripted one for --silent and --answers), then the framework's start-up
 // routine. Every end goes through platform::exit, so that a transcript always closes with
 // its exit event.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +37,13 @@ namespace {
   platform::exit(static_cast<int>(ExitStatus::BadCommandLine));
 }
 
+// Opens the transcript at `path`; empty when it is open, else what is wrong with it.
+std::string OpenLog(const std::string& path) {
+  std::string problem;
+  if (platform::transcript::Open(path, &problem)) return "";
+  return "the log file '" + path + "' " + problem;
+}
+
 // The backend the options ask for: answers from the file, the --silent policy, or else the
 // window. The window backend is made only for the window, so that the scripted modes never
 // reach for a window system.
@@ -68,15 +73,22 @@ std::unique_ptr<platform::InterfaceBackend> ChooseInterface(const Options& optio
 int main(int argc, char** argv) {
   platform::UseStartingConsole();
   platform::InitialiseCommandLine(argc, argv);
-  const ParsedCommandLine parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  const ParsedCommandLine parsed =
+      ParseOptions(std::vector<std::string>(argv + 1, argv + argc), platform::SystemPathStyle());
   const Options& options = parsed.options;
-  if (!parsed.error.empty()) Fail(parsed.error, true);
+  if (!parsed.error.empty()) {
+    // The log the command line names is told why the run ends, where it can be opened.
+    const std::string logProblem = options.logFile ? OpenLog(*options.logFile) : "";
+    if (!logProblem.empty()) platform::PrintNotice(logProblem);
+    Fail(parsed.error, true);
+  }
   if (options.help || options.version) {
     std::fputs((options.help ? HelpText() : VersionText() + "\n").c_str(), stdout);
     platform::exit(0);
   }
-  if (options.logFile && !platform::transcript::Open(*options.logFile)) {
-    Fail("cannot open the log file '" + *options.logFile + "': " + std::strerror(errno));
+  if (options.logFile) {
+    const std::string logProblem = OpenLog(*options.logFile);
+    if (!logProblem.empty()) Fail(logProblem);
   }
   platform::UseInterface(ChooseInterface(options));
   SetUnattendedRun(platform::Interface().IsScripted());

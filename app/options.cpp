@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/letter_case.h"
 
 namespace {
 
 enum class Option { Silent, Directory, Force, Answers, DryRun, Log, Help, Version };
 constexpr std::size_t kOptionCount = 8;
 
-// How an option may be written. A value follows as the next argument, or is attached
-// after "=" in the Windows spellings, whose names match in any letter case as Windows
-// users expect.
-enum class Form { Flag, ValueNext, ValueAttached };
+// How an option may be written. A value follows as the next argument or after "=" in the
+// long spellings, as GNU programs take it; only after "=" in the Windows spellings, whose
+// names match in any letter case as Windows users expect.
+enum class Form { Flag, Value };
 
 struct Spelling {
   const char* name;
@@ -20,39 +25,42 @@ struct Spelling {
 };
 
 const Spelling kSpellings[] = {
-    {"--silent", Option::Silent, Form::Flag},      {"/SILENT", Option::Silent, Form::Flag},
-    {"--dir", Option::Directory, Form::ValueNext}, {"/DIR", Option::Directory, Form::ValueAttached},
-    {"--force", Option::Force, Form::Flag},        {"--answers", Option::Answers, Form::ValueNext},
-    {"--dry-run", Option::DryRun, Form::Flag},     {"/DRYRUN", Option::DryRun, Form::Flag},
-    {"--log", Option::Log, Form::ValueNext},       {"/LOG", Option::Log, Form::ValueAttached},
-    {"--help", Option::Help, Form::Flag},          {"--version", Option::Version, Form::Flag},
+    {"--silent", Option::Silent, Form::Flag},  {"/SILENT", Option::Silent, Form::Flag},
+    {"--dir", Option::Directory, Form::Value}, {"/DIR", Option::Directory, Form::Value},
+    {"--force", Option::Force, Form::Flag},    {"--answers", Option::Answers, Form::Value},
+    {"--dry-run", Option::DryRun, Form::Flag}, {"/DRYRUN", Option::DryRun, Form::Flag},
+    {"--log", Option::Log, Form::Value},       {"/LOG", Option::Log, Form::Value},
+    {"--help", Option::Help, Form::Flag},      {"-h", Option::Help, Form::Flag},
+    {"/?", Option::Help, Form::Flag},          {"--version", Option::Version, Form::Flag},
 };
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool IsWindowsSpelling(const Spelling& spelling) { return spelling.name[0] == '/'; }
 
-bool EqualsIgnoringAsciiCase(const std::string& text, std::size_t length, const char* name) {
-  std::size_t i = 0;
-  for (; name[i] != '\0'; ++i) {
-    if (i >= length || AsciiUpper(text[i]) != name[i]) return false;
-  }
-  return i == length;
-}
+// How `argument` is written: its spelling (null for none), the option's name as written,
+// and whether a value is attached after "=". A Windows spelling with a value matches its
+// bare name too, so that "/DIR" alone is reported as lacking its value.
+struct Written {
+  const Spelling* spelling = nullptr;
+  std::string name;
+  bool attached = false;
+  std::string value;
+};
 
-// The spelling `argument` is written in, or null. An attached spelling matches its bare
-// name too, so that "/DIR" alone is reported as lacking its value.
-const Spelling* FindSpelling(const std::string& argument) {
+Written ReadSpelling(const std::string& argument) {
+  const std::size_t equals = argument.find('=');
+  const std::size_t nameLength = std::min(equals, argument.size());
   for (const Spelling& spelling : kSpellings) {
-    const bool windowsSpelling = spelling.name[0] == '/';
-    if (!windowsSpelling) {
-      if (argument == spelling.name) return &spelling;
-      continue;
-    }
-    const std::size_t nameLength = spelling.form == Form::ValueAttached
-                                       ? std::min(argument.find('='), argument.size())
-                                       : argument.size();
-    if (EqualsIgnoringAsciiCase(argument, nameLength, spelling.name)) return &spelling;
+    const std::size_t length = spelling.form == Form::Value ? nameLength : argument.size();
+    const bool matches =
+        IsWindowsSpelling(spelling)
+            ? LowerAsciiLetters(argument.substr(0, length)) == LowerAsciiLetters(spelling.name)
+            : argument.compare(0, length, spelling.name) == 0;
+    if (!matches) continue;
+    Written written{&spelling, argument.substr(0, length), length < argument.size(), ""};
+    if (written.attached) written.value = argument.substr(length + 1);
+    return written;
   }
-  return nullptr;
+  return {};
 }
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
@@ -60,7 +68,7 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 // A value that is empty, or that is the next option in any spelling, is missing: "--log
 // --silent" or "--log /SILENT" would otherwise write a transcript named after the option.
 bool IsMissingValue(const std::string& value) {
-  return value.empty() || value.compare(0, 2, "--") == 0 || FindSpelling(value) != nullptr;
+  return value.empty() || value.compare(0, 2, "--") == 0 || ReadSpelling(value).spelling != nullptr;
 }
 
 void Store(Options& options, Option option, const std::string& value) {
@@ -92,9 +100,10 @@ void Store(Options& options, Option option, const std::string& value) {
   }
 }
 
-// The rules that tie options together; empty when they hold. `written` holds how each
-// option was spelled, for the message.
-std::string CheckCombination(const Options& options, const std::string (&written)[kOptionCount]) {
+// The rules that tie options together, and what a value must be; empty when they hold.
+// `written` holds how each option was spelled, for the message.
+std::string CheckRules(const Options& options, const std::string (&written)[kOptionCount],
+                       platform::PathStyle style) {
   const auto spelled = [&written](Option option) {
     return written[static_cast<std::size_t>(option)];
   };
@@ -111,59 +120,94 @@ std::string CheckCombination(const Options& options, const std::string (&written
   if (!options.silent && !options.answersFile && options.dryRun) {
     return "option " + spelled(Option::DryRun) + " is only allowed with --silent or --answers";
   }
+  // A relative destination would be taken from wherever the run was started, which on
+  // Linux lies outside every drive.
+  if (options.directory && !platform::IsFullPath(*options.directory, style)) {
+    return "option " + spelled(Option::Directory) + ": " + Quoted(*options.directory) +
+           " is relative; the destination must be a full Windows path such as C:\\Folder" +
+           (style == platform::PathStyle::WindowsOverPosix ? ", or an absolute native path" : "");
+  }
   return "";
 }
 
-}  // namespace
-
-ParsedCommandLine ParseOptions(const std::vector<std::string>& arguments) {
+// The arguments in order, up to the first problem.
+ParsedCommandLine ReadArguments(const std::vector<std::string>& arguments,
+                                platform::PathStyle style) {
   ParsedCommandLine parsed;
   std::string written[kOptionCount];
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const Spelling* spelling = FindSpelling(argument);
-    if (spelling == nullptr) {
+    const Written option = ReadSpelling(argument);
+    if (option.spelling == nullptr) {
       const bool looksLikeOption = !argument.empty() && (argument[0] == '-' || argument[0] == '/');
       parsed.error =
           (looksLikeOption ? "unknown option " : "unexpected argument ") + Quoted(argument);
       return parsed;
     }
-    std::string& seen = written[static_cast<std::size_t>(spelling->option)];
-    const std::string name =
-        spelling->form == Form::ValueAttached ? argument.substr(0, argument.find('=')) : argument;
+    std::string& seen = written[static_cast<std::size_t>(option.spelling->option)];
     if (!seen.empty()) {
-      parsed.error = "option " + name + " given more than once";
+      parsed.error = "option " + option.name + " given more than once";
       return parsed;
     }
-    seen = name;
+    seen = option.name;
 
-    std::string value;
-    if (spelling->form == Form::ValueNext) {
-      if (i + 1 < arguments.size()) value = arguments[i + 1];
-      if (IsMissingValue(value)) {
-        parsed.error = "option " + name + " needs a value";
-        return parsed;
-      }
-      ++i;
-    } else if (spelling->form == Form::ValueAttached) {
-      const std::size_t equals = argument.find('=');
-      if (equals != std::string::npos) value = argument.substr(equals + 1);
-      if (value.empty()) {
-        parsed.error = "option " + name + " needs a value (" + name + "=VALUE)";
+    std::string value = option.value;
+    if (option.spelling->form == Form::Value) {
+      const bool windows = IsWindowsSpelling(*option.spelling);
+      if (!option.attached && !windows && i + 1 < arguments.size()) value = arguments[++i];
+      if (option.attached ? value.empty() : windows || IsMissingValue(value)) {
+        parsed.error = "option " + option.name + " needs a value" +
+                       (windows ? " (" + option.name + "=VALUE)" : "");
         return parsed;
       }
     }
-    Store(parsed.options, spelling->option, value);
+    Store(parsed.options, option.spelling->option, value);
   }
   if (!parsed.options.help && !parsed.options.version) {
-    parsed.error = CheckCombination(parsed.options, written);
+    parsed.error = CheckRules(parsed.options, written, style);
+  }
+  return parsed;
+}
+
+// The log that a command line names once with its value, wherever that stands, or nothing.
+std::optional<std::string> LogNamedOnce(const std::vector<std::string>& arguments) {
+  std::optional<std::string> log;
+  int named = 0;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const Written option = ReadSpelling(arguments[i]);
+    if (option.spelling == nullptr || option.spelling->option != Option::Log) continue;
+    ++named;
+    if (option.attached) {
+      if (!option.value.empty()) log = option.value;
+    } else if (!IsWindowsSpelling(*option.spelling) && i + 1 < arguments.size() &&
+               !IsMissingValue(arguments[i + 1])) {
+      log = arguments[i + 1];
+    }
+  }
+  if (named != 1) return std::nullopt;
+  return log;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseOptions(const std::vector<std::string>& arguments,
+                               platform::PathStyle style) {
+  ParsedCommandLine parsed = ReadArguments(arguments, style);
+  if (!parsed.error.empty()) {
+    parsed.options = Options{};
+    parsed.options.logFile = LogNamedOnce(arguments);
   }
   return parsed;
 }
 
 std::vector<std::string> OptionSpellings() {
   std::vector<std::string> names;
-  for (const Spelling& spelling : kSpellings) names.push_back(spelling.name);
+  for (const Spelling& spelling : kSpellings) {
+    names.push_back(spelling.name);
+    if (spelling.form == Form::Value && !IsWindowsSpelling(spelling)) {
+      names.push_back(spelling.name + std::string("="));
+    }
+  }
   return names;
 }
 
@@ -176,19 +220,23 @@ std::string HelpText() {
   return UsageLine() +
          "\n"
          "\n"
-         "Without options the installer asks in its window.\n"
+         "Without options the installer asks in its window. An option's value may also\n"
+         "follow an equals sign (--dir=PATH).\n"
          "\n"
          "  --silent          no window: Yes to the installer question, OK to the proposed\n"
          "                    destination (also /SILENT)\n"
-         "  --dir PATH        with --silent: install into PATH (also /DIR=PATH)\n"
+         "  --dir PATH        with --silent: install into PATH, a full path such as\n"
+         "                    C:\\Folder (also --dir=PATH, /DIR=PATH)\n"
          "  --force           with --silent: go on when the destination lacks\n"
          "                    tolvanConfiguration.dll\n"
          "  --answers FILE    no window: answer every question from FILE, in order\n"
+         "                    (also --answers=FILE)\n"
          "  --dry-run         with --silent or --answers: find and choose the destination,\n"
          "                    then list what would be copied and write nothing\n"
          "                    (also /DRYRUN)\n"
-         "  --log FILE        append a transcript of everything shown to FILE (also /LOG=FILE)\n"
-         "  --help            show this text\n"
+         "  --log FILE        append a transcript of everything shown to FILE, a regular\n"
+         "                    file (also --log=FILE, /LOG=FILE)\n"
+         "  --help            show this text (also -h, /?)\n"
          "  --version         show the version\n"
          "\n"
          "Exit codes with --silent or --answers: 0 installed, 1 bad command line,\n"

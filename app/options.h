@@ -1,11 +1,14 @@
 // The command line after the program's own path: unattended installs, the transcript,
 // help and version. One parser for every platform; the Windows spellings (/SILENT,
-// /DIR=PATH, /LOG=FILE, /DRYRUN) are accepted everywhere.
+// /DIR=PATH, /LOG=FILE, /DRYRUN, /?) are accepted everywhere, and so are the GNU ones
+// with an attached value (--dir=PATH).
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/common/path_rules.h"
 
 struct Options {
   bool silent = false;
@@ -20,7 +23,9 @@ struct Options {
 
 struct ParsedCommandLine {
   Options options;
-  // Empty for a good command line; otherwise one line naming the problem.
+  // Empty for a good command line; otherwise one line naming the problem, and of the
+  // options only the log is set: the one the command line names once with its value,
+  // wherever that stands, so that the problem is written there too.
   std::string error;
 };
 
@@ -28,12 +33,15 @@ struct ParsedCommandLine {
 // a missing or empty value, an option given twice (in any of its spellings) is an error,
 // found in argument order. With --help or --version given, the rules that tie options
 // together (--dir and --force only with --silent; --dry-run only with --silent or
-// --answers; --silent and --answers exclude each other) are not applied, since nothing will be
-// installed.
-ParsedCommandLine ParseOptions(const std::vector<std::string>& arguments);
+// --answers; --silent and --answers exclude each other) and the rule that --dir takes a
+// full path in the build's path `style` (IsFullPath) are not applied, since nothing will
+// be installed.
+ParsedCommandLine ParseOptions(const std::vector<std::string>& arguments,
+                               platform::PathStyle style);
 
 // Every way of writing an option that the parser takes, as its table names them ("--dir",
-// "/DIR", ...), in the table's order: what --help, the README and the manual page document.
+// "/DIR", "-h", ...), and each long option that takes a value once more with its "="
+// ("--dir="), in the table's order: what --help, the README and the manual page document.
 std::vector<std::string> OptionSpellings();
 
 // One line: how the program is called.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/common/path_rules.h"
 #include "platform/win32_types.h"
 
 namespace platform {
@@ -88,6 +89,10 @@ constexpr UINT CP_UTF8 = 65001;
 std::string SystemTextToUtf8(const std::string& text);
 std::string Utf8ToSystemText(const std::string& text);
 
+// How this build reads a path (path_rules.h): the Windows program as Windows does, the
+// Linux one taking a native absolute path besides.
+PathStyle SystemPathStyle();
+
 // The program's arguments, for GetCommandLineA and GetModuleFileNameA; main passes them
 // once at start-up (the Win32 backend asks the system instead).
 void InitialiseCommandLine(int argc, char** argv);
@@ -128,16 +133,17 @@ inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
 }
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
 
-// The errno value of fopen for reading what is no regular file (a FIFO, socket or device),
-// which is refused without being read, so that nothing waits on it or reads it without end.
+// The errno value of fopen for what is no regular file (a FIFO, socket or device), which
+// is refused without being read or written, so that nothing waits on it or reads it
+// without end.
 constexpr int kNotRegularFileErrno = ENXIO;
 
 // The run-time library's calls, with Windows paths. errno tells why one failed.
 int _access(const char* path, int mode);
 int _mkdir(const char* path);
-// Opening for reading follows links and opens regular files only (kNotRegularFileErrno
-// otherwise); opening for writing never goes through a link of the file's own (ELOOP). A
-// folder cannot be opened (EACCES), as on Windows.
+// Opening for reading follows links; opening for writing never goes through a link of the
+// file's own (ELOOP). Either opens regular files only (kNotRegularFileErrno otherwise) and
+// never waits for a FIFO's other end. A folder cannot be opened (EACCES), as on Windows.
 std::FILE* fopen(const char* path, const char* mode);
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream);
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream);

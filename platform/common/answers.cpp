@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/system.h"
+#include "support/letter_case.h"
 
 namespace platform {
 namespace {
@@ -20,7 +21,9 @@ bool IsBlankLine(const std::string& line) {
   return true;
 }
 
-std::optional<Reply> ReplyForWord(const std::string& word) {
+// The word in any letter case, as the options are taken: "YES" and "Ok" answer too.
+std::optional<Reply> ReplyForWord(const std::string& written) {
+  const std::string word = LowerAsciiLetters(written);
   if (word == "yes") return Reply::Yes;
   if (word == "no") return Reply::No;
   if (word == "ok") return Reply::Ok;
@@ -37,7 +40,9 @@ std::optional<Answer> ParseLine(const std::string& line, const std::string& wher
   if (const std::optional<Reply> reply = ReplyForWord(line.substr(0, wordEnd))) {
     return Answer{*reply, std::nullopt, line, where};
   }
-  if (line.compare(0, 3, "ok ") == 0) return Answer{Reply::Ok, line.substr(3), line, where};
+  if (LowerAsciiLetters(line.substr(0, 3)) == "ok ") {
+    return Answer{Reply::Ok, line.substr(3), line, where};
+  }
   return std::nullopt;
 }
 

@@ -32,10 +32,11 @@ class AnswerSource {
 };
 
 // The answers of an answers file's content, UTF-8 with or without a byte-order mark: one
-// answer a line, `yes`, `no`, `ok`, `cancel` (blanks after the word allowed) or `ok TEXT`
-// (one space, then TEXT to the end of the line as it stands); blank lines and lines
-// starting with '#' are skipped, and a line's trailing '\r' is dropped. A line that is no
-// answer gives nothing and sets `error` to "line N: 'TEXT' is not an answer (...)".
+// answer a line, `yes`, `no`, `ok`, `cancel` (in any letter case, blanks after the word
+// allowed) or `ok TEXT` (one space, then TEXT to the end of the line as it stands); blank
+// lines and lines starting with '#' are skipped, and a line's trailing '\r' is dropped. A
+// line that is no answer gives nothing and sets `error` to "line N: 'TEXT' is not an
+// answer (...)".
 std::optional<std::vector<Answer>> ParseAnswers(const std::string& content, std::string* error);
 
 // Reads and parses the answers file at `path` (a native or Windows path). A file that

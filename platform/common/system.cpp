@@ -174,6 +174,8 @@ std::string SystemTextToUtf8(const std::string& text) { return Backend().systemT
 
 std::string Utf8ToSystemText(const std::string& text) { return Backend().utf8ToSystemText(text); }
 
+PathStyle SystemPathStyle() { return Backend().pathStyle; }
+
 void InitialiseCommandLine(int argc, char** argv) { Backend().initialiseCommandLine(argc, argv); }
 
 int StderrTerminalColumns() { return Backend().stderrTerminalColumns(); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/path_rules.h"
 #include "platform/system.h"
 
 namespace platform {
@@ -56,6 +57,8 @@ struct ReplacementSizes {
 
 // Each entry keeps the contract of the system.h function of the same name.
 struct SystemBackend {
+  PathStyle pathStyle;
+
   HANDLE (*findFirstFile)(const char* pattern, WIN32_FIND_DATAA* data);
   BOOL (*findNextFile)(HANDLE search, WIN32_FIND_DATAA* data);
   BOOL (*findClose)(HANDLE search);

@@ -115,12 +115,27 @@ void AppendCharacter(std::string& out, char32_t character, std::string_view byte
   }
 }
 
+// Why the log at `path` could not be opened, from the errno of the open: a folder fails as
+// on Windows (EACCES), so its attributes tell it from a file nobody may write.
+std::string OpenProblem(const std::string& path, int error) {
+  if (error == ELOOP) return "is a link";
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return SettingsFileRefusal(SettingsFileRead::Folder);
+  }
+  if (error == kNotRegularFileErrno) return SettingsFileRefusal(SettingsFileRead::SpecialFile);
+  return std::string("cannot be opened: ") + std::strerror(error);
+}
+
 }  // namespace
 
-bool Open(const std::string& path) {
+bool Open(const std::string& path, std::string* problem) {
   // Through the platform, so that a Windows path names the same file as it does for the core.
   std::FILE* file = platform::fopen(path.c_str(), "ab");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    if (problem != nullptr) *problem = OpenProblem(path, errno);
+    return false;
+  }
   Close();
   logFile = file;
   writeFailureReported = false;

@@ -10,8 +10,11 @@
 
 namespace platform::transcript {
 
-// Appends to `path` from now on; false (with errno set) when it cannot be opened.
-bool Open(const std::string& path);
+// Appends to `path` from now on: a regular file only, opened without waiting, never
+// through a link of its own. False when it cannot be opened, with `problem` (when given)
+// saying why, to follow the file's name: "is a folder", "is not a regular file (a FIFO,
+// socket or device)", "is a link", "cannot be opened: " and what the system says.
+bool Open(const std::string& path, std::string* problem = nullptr);
 void Close();
 
 void Prompt(const std::string& text);

@@ -90,14 +90,34 @@ int OpenFlagsOf(const char* mode) {
 }
 
 // A file opened for writing is never reached through a link of its own: a link there is
-// refused (ELOOP), so nothing is written where it leads. A folder fails as on Windows.
-int OpenForWriting(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+// refused (ELOOP), so nothing is written where it leads. A folder fails as on Windows. A
+// FIFO, socket or device is refused too, and is not opened where the entry shows it: a
+// FIFO without a reader would hold the writer for ever. The open does not wait either, in
+// case the entry was swapped for one meanwhile.
+int OpenForWriting(const NativePath& native, int flags) {
+  if (native.exists && !S_ISREG(native.status.st_mode) && !S_ISDIR(native.status.st_mode) &&
+      !S_ISLNK(native.status.st_mode)) {
+    errno = kNotRegularFileErrno;
+    return -1;
+  }
+  const int fd =
+      open(native.path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return FailForLibrary();
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EACCES;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = kNotRegularFileErrno;
+  } else if (fcntl(fd, F_SETFL, flags) != 0) {
+    // The file status flags become the caller's alone: O_NONBLOCK goes.
+    error = errno;
+  }
+  if (error != 0) {
     close(fd);
-    errno = EACCES;
+    errno = error;
     return -1;
   }
   return fd;
@@ -266,7 +286,7 @@ std::FILE* posixOpenFile(const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
-  const int fd = writing ? OpenForWriting(native.path, flags)
+  const int fd = writing ? OpenForWriting(native, flags)
                          : posixOpenRegularForReading(native.path, flags,
                                                       native.exists ? &native.status : nullptr);
   if (fd < 0) return nullptr;

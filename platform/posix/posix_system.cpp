@@ -28,6 +28,7 @@ void posixRefreshSystemState() {
 const SystemBackend& BuildSystemBackend() {
   static const SystemBackend backend = [] {
     SystemBackend table{};
+    table.pathStyle = PathStyle::WindowsOverPosix;
     table.findFirstFile = posixFindFirstFile;
     table.findNextFile = posixFindNextFile;
     table.findClose = posixFindClose;

@@ -50,7 +50,7 @@ class HeldPath {
 // Opens `path` for writing as `mode` asks, never through a reparse point of its own: a link
 // there is refused (ELOOP), so nothing is written where it leads. A folder fails as Windows
 // makes it (EACCES), and so does a read-only file, which the attribute is checked for too:
-// Wine run by root would write it.
+// Wine run by root would write it. What is no file on a disk (a device, a pipe) is refused.
 HANDLE OpenForWriting(const char* path, const OpenMode& mode) {
   const HeldPath held(path);
   if (!held.reached()) return INVALID_HANDLE_VALUE;
@@ -62,17 +62,18 @@ HANDLE OpenForWriting(const char* path, const OpenMode& mode) {
     win32FailWithLastError();
     return file;
   }
-  // A device has no attributes to look at, and nothing to cut.
   ::BY_HANDLE_FILE_INFORMATION information{};
   const bool onDisk = ::GetFileType(file) == FILE_TYPE_DISK;
   const ::DWORD attributes =
       onDisk && ::GetFileInformationByHandle(file, &information) ? information.dwFileAttributes : 0;
   int error = 0;
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if (!onDisk) {
+    error = kNotRegularFileErrno;
+  } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     error = ELOOP;
   } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     error = EACCES;
-  } else if (onDisk && mode.kind == 'w' && !::SetEndOfFile(file)) {
+  } else if (mode.kind == 'w' && !::SetEndOfFile(file)) {
     error = win32ErrnoOfError(::GetLastError());
   }
   if (error != 0) {

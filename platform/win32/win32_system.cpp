@@ -32,6 +32,7 @@ void win32RefreshSystemState() {}
 const SystemBackend& BuildSystemBackend() {
   static const SystemBackend backend = [] {
     SystemBackend table{};
+    table.pathStyle = PathStyle::Windows;
     table.findFirstFile = win32FindFirstFile;
     table.findNextFile = win32FindNextFile;
     table.findClose = win32FindClose;

@@ -34,9 +34,11 @@ std::string ManualPage() {
   return std::regex_replace(hyphens, std::regex(R"(\\f[BIRP])"), "");
 }
 
-// Every option `text` names: "--name", or a Windows spelling "/NAME" (before its "=VALUE").
+// Every option `text` names: "--name", "--name=" (before its VALUE), "-n", or a Windows
+// spelling "/NAME" (before its "=VALUE") or "/?".
 std::set<std::string> OptionsNamed(const std::string& text) {
-  static const std::regex option(R"((^|[^A-Za-z0-9_])(--[a-z][a-z-]*|/[A-Z]+)(?![A-Za-z0-9_-]))");
+  static const std::regex option(
+      R"((^|[^A-Za-z0-9_])(--[a-z][a-z-]*=|(?:--[a-z][a-z-]*|-[a-z]|/[A-Z]+|/\?)(?![A-Za-z0-9_-])))");
   std::set<std::string> named;
   for (auto found = std::sregex_iterator(text.begin(), text.end(), option);
        found != std::sregex_iterator(); ++found) {

@@ -10,10 +10,13 @@
 
 namespace {
 
+using platform::PathStyle;
+
 struct GoodCase {
   const char* name;
   std::vector<std::string> arguments;
   Options expected;
+  PathStyle style = PathStyle::WindowsOverPosix;
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -56,8 +59,8 @@ const GoodCase kGoodCases[] = {
      {"/SILENT", "/DIR=C:\\Program Files\\Host", "/LOG=C:\\run.jsonl"},
      Make(true, "C:\\Program Files\\Host", false, {}, "C:\\run.jsonl")},
     {"Windows spellings in any letter case",
-     {"/silent", "/Dir=x", "/log=y"},
-     Make(true, "x", false, {}, "y")},
+     {"/silent", "/Dir=x:", "/log=y"},
+     Make(true, "x:", false, {}, "y")},
     {"Windows spellings in mixed letter case",
      {"/SiLeNt", "/dIr=D:\\Host", "/LoG=run.jsonl"},
      Make(true, "D:\\Host", false, {}, "run.jsonl")},
@@ -65,11 +68,31 @@ const GoodCase kGoodCases[] = {
      {"--silent", "--dir", "/silently"},
      Make(true, "/silently", false, {}, {})},
     {"value after the first equals sign",
-     {"/SILENT", "/DIR=a=b"},
-     Make(true, "a=b", false, {}, {})},
+     {"/SILENT", "/DIR=C:\\a=b"},
+     Make(true, "C:\\a=b", false, {}, {})},
     {"mixed spellings",
-     {"/SILENT", "--dir", "x", "--force", "/LOG=l"},
-     Make(true, "x", true, {}, "l")},
+     {"/SILENT", "--dir", "X:\\x", "--force", "/LOG=l"},
+     Make(true, "X:\\x", true, {}, "l")},
+    {"GNU spellings with attached values",
+     {"--silent", "--dir=D:\\My Host", "--log=run.jsonl"},
+     Make(true, "D:\\My Host", false, {}, "run.jsonl")},
+    {"GNU answers with attached file", {"--answers=a.txt"}, Make(false, {}, false, "a.txt", {})},
+    {"GNU value after the first equals sign",
+     {"--silent", "--dir=C:\\a=b"},
+     Make(true, "C:\\a=b", false, {}, {})},
+    {"GNU attached value that looks like an option",
+     {"--log=--silent"},
+     Make(false, {}, false, {}, "--silent")},
+    {"directory on another drive's root",
+     {"--silent", "--dir", "e:/"},
+     Make(true, "e:/", false, {}, {})},
+    {"UNC directory",
+     {"--silent", "--dir", "\\\\server\\share\\Host"},
+     Make(true, "\\\\server\\share\\Host", false, {}, {})},
+    {"Windows build takes a drive path",
+     {"/SILENT", "/DIR=C:/Host"},
+     Make(true, "C:/Host", false, {}, {}),
+     PathStyle::Windows},
     {"dry run with silent",
      {"--silent", "--dry-run"},
      Make(true, {}, false, {}, {}, false, false, true)},
@@ -80,6 +103,11 @@ const GoodCase kGoodCases[] = {
      {"/DryRun", "/SILENT", "/DIR=D:\\Host"},
      Make(true, "D:\\Host", false, {}, {}, false, false, true)},
     {"help", {"--help"}, Make(false, {}, false, {}, {}, true)},
+    {"short help", {"-h"}, Make(false, {}, false, {}, {}, true)},
+    {"Windows help", {"/?"}, Make(false, {}, false, {}, {}, true)},
+    {"help with a relative directory",
+     {"--silent", "--dir", "Host", "/?"},
+     Make(true, "Host", false, {}, {}, true)},
     {"version", {"--version"}, Make(false, {}, false, {}, {}, false, true)},
     {"help overrides the combination rules",
      {"--dir", "x", "--help"},
@@ -93,7 +121,7 @@ class GoodCommandLine : public testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodCommandLine, GivesItsOptions) {
   const GoodCase& c = GetParam();
-  const ParsedCommandLine parsed = ParseOptions(c.arguments);
+  const ParsedCommandLine parsed = ParseOptions(c.arguments, c.style);
   EXPECT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.silent, c.expected.silent);
   EXPECT_EQ(parsed.options.directory, c.expected.directory);
@@ -120,8 +148,16 @@ INSTANTIATE_TEST_SUITE_P(Table, GoodCommandLine, testing::ValuesIn(kGoodCases),
 struct BadCase {
   const char* name;
   std::vector<std::string> arguments;
-  const char* message;  // the whole one-line message
+  std::string message;  // the whole one-line message
+  // The log the message is written to as well: the one named once with its value.
+  std::optional<std::string> log = std::nullopt;
+  PathStyle style = PathStyle::WindowsOverPosix;
 };
+
+constexpr char kFullPathWanted[] =
+    " is relative; the destination must be a full Windows path such as C:\\Folder";
+// What the Linux build adds, which takes native paths too.
+constexpr char kOrNative[] = ", or an absolute native path";
 
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const BadCase& testCase, std::ostream* out) { *out << testCase.name; }
@@ -130,7 +166,16 @@ const BadCase kBadCases[] = {
     {"unknown option", {"--bogus"}, "unknown option '--bogus'"},
     {"single dash", {"-silent"}, "unknown option '-silent'"},
     {"long option in capitals", {"--SILENT"}, "unknown option '--SILENT'"},
-    {"long option with attached value", {"--silent", "--dir=x"}, "unknown option '--dir=x'"},
+    {"long flag with attached value", {"--silent=1"}, "unknown option '--silent=1'"},
+    {"short help run on", {"-help"}, "unknown option '-help'"},
+    {"short help in capitals", {"-H"}, "unknown option '-H'"},
+    {"GNU directory with empty value", {"--silent", "--dir="}, "option --dir needs a value"},
+    {"GNU log with empty value", {"--log="}, "option --log needs a value"},
+    {"GNU name run on", {"--directory=C:\\x"}, "unknown option '--directory=C:\\x'"},
+    {"log in GNU and two-word spellings",
+     {"--log=a", "--log", "b"},
+     "option --log given more than once"},
+    {"help in two spellings", {"-h", "/?"}, "option /? given more than once"},
     {"Windows flag with a value", {"/SILENT=1"}, "unknown option '/SILENT=1'"},
     {"Windows name run on", {"/SILENTLY"}, "unknown option '/SILENTLY'"},
     {"unknown Windows option", {"/VERYSILENT"}, "unknown option '/VERYSILENT'"},
@@ -144,7 +189,8 @@ const BadCase kBadCases[] = {
     {"log followed by a Windows option", {"--log", "/SILENT"}, "option --log needs a value"},
     {"directory followed by a Windows option in lower case",
      {"--silent", "--dir", "/log=run.jsonl"},
-     "option --dir needs a value"},
+     "option --dir needs a value",
+     "run.jsonl"},
     {"Windows directory without value",
      {"/SILENT", "/DIR="},
      "option /DIR needs a value (/DIR=VALUE)"},
@@ -175,7 +221,8 @@ const BadCase kBadCases[] = {
     {"dry run alone", {"--dry-run"}, "option --dry-run is only allowed with --silent or --answers"},
     {"Windows dry run with log only",
      {"/LOG=l", "/dryrun"},
-     "option /dryrun is only allowed with --silent or --answers"},
+     "option /dryrun is only allowed with --silent or --answers",
+     "l"},
     {"dry run twice", {"--silent", "--dry-run", "/DRYRUN"}, "option /DRYRUN given more than once"},
     {"Windows dry run with a value", {"/SILENT", "/DRYRUN=1"}, "unknown option '/DRYRUN=1'"},
     {"silent with answers",
@@ -184,14 +231,62 @@ const BadCase kBadCases[] = {
     {"Windows silent with answers",
      {"--answers", "a", "/SILENT"},
      "options /SILENT and --answers exclude each other"},
+    {"relative directory",
+     {"--silent", "--dir", "Host"},
+     std::string("option --dir: 'Host'") + kFullPathWanted + kOrNative},
+    {"directory below the current folder",
+     {"--silent", "--dir=.\\Host"},
+     std::string("option --dir: '.\\Host'") + kFullPathWanted + kOrNative},
+    {"directory below the current drive's root",
+     {"--silent", "--dir", "\\Host"},
+     std::string("option --dir: '\\Host'") + kFullPathWanted + kOrNative},
+    {"directory relative to a drive's current folder",
+     {"/SILENT", "/DIR=C:Host"},
+     std::string("option /DIR: 'C:Host'") + kFullPathWanted + kOrNative},
+    {"relative directory on the Windows build",
+     {"/SILENT", "/DIR=Host"},
+     std::string("option /DIR: 'Host'") + kFullPathWanted,
+     std::nullopt,
+     PathStyle::Windows},
+    {"native directory on the Windows build",
+     {"--silent", "--dir", "/home/u/host"},
+     std::string("option --dir: '/home/u/host'") + kFullPathWanted,
+     std::nullopt,
+     PathStyle::Windows},
+    // The message reaches the log when the command line names one log with its value,
+    // before the problem or after it; the combination rules as much as the spellings.
+    {"log before an unknown option", {"--log", "L", "--bogus"}, "unknown option '--bogus'", "L"},
+    {"log after an unknown option", {"--bogus", "--log", "L"}, "unknown option '--bogus'", "L"},
+    {"GNU log after an unknown option", {"--bogus", "--log=L"}, "unknown option '--bogus'", "L"},
+    {"Windows log after a relative directory",
+     {"/SILENT", "/DIR=Host", "/LOG=C:\\run.jsonl"},
+     std::string("option /DIR: 'Host'") + kFullPathWanted + kOrNative,
+     "C:\\run.jsonl"},
+    {"log taken as a missing value, with its own",
+     {"--answers", "--log", "L"},
+     "option --answers needs a value",
+     "L"},
+    {"log without its value", {"--bogus", "--log"}, "unknown option '--bogus'"},
+    {"log followed by an option after an unknown one",
+     {"--bogus", "--log", "--silent"},
+     "unknown option '--bogus'"},
+    {"log named twice after an unknown option",
+     {"--bogus", "--log", "a", "/LOG=b"},
+     "unknown option '--bogus'"},
 };
 
 class BadCommandLine : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadCommandLine, IsNamedInOneLine) {
   const BadCase& c = GetParam();
-  const ParsedCommandLine parsed = ParseOptions(c.arguments);
+  const ParsedCommandLine parsed = ParseOptions(c.arguments, c.style);
   EXPECT_EQ(parsed.error, c.message);
+  EXPECT_EQ(parsed.options.logFile, c.log);
+  // Nothing else of a bad command line is acted on.
+  EXPECT_FALSE(parsed.options.silent);
+  EXPECT_FALSE(parsed.options.directory);
+  EXPECT_FALSE(parsed.options.answersFile);
+  EXPECT_FALSE(parsed.options.help);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadCommandLine, testing::ValuesIn(kBadCases),

@@ -102,6 +102,7 @@ TEST(ProgramWithoutDisplay, TheWindowNeedsOneTheUnattendedModesDoNot) {
     EXPECT_EQ(finished.exitCode, c.exitCode) << finished.errors;
     EXPECT_NE(finished.errors.find(c.saysOnStderr), std::string::npos) << finished.errors;
   }
+  // The log says why the run ended, as stderr does.
   EXPECT_EQ(fixtures::ReadTranscriptLines(log),
             (std::vector<std::string>{
                 R"({"event":"error","text":"needs a display for its window (DISPLAY, )"

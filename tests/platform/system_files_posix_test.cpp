@@ -1,5 +1,6 @@
 // Calls on single files where only Linux can put the entries: FIFOs, sockets, devices and
 // links, which reading refuses and writing never goes through.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -7,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "platform/system.h"
+#include "tests/fixtures/impostor_entries.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_files_fixture.h"
 
@@ -50,6 +53,35 @@ TEST_F(FileCalls, ReadingOpensRegularFilesOnly) {
   EXPECT_EQ(platform::fread(buffer, 1, sizeof buffer, viaLink), 5u);
   EXPECT_EQ(std::string(buffer, 5), "other");
   platform::fclose(viaLink);
+}
+
+// Writing opens regular files only, and the open never waits: a FIFO without a reader
+// would hold a blocking open for ever, one with a reader would take what is written, and
+// what stood there is left as it was.
+TEST_F(FileCalls, WritingOpensRegularFilesOnlyWithoutWaiting) {
+  const fs::path fifo = Native("C:\\Dir\\fifo");
+  const fs::path readFifo = Native("C:\\Dir\\read-fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(readFifo.c_str(), 0600), 0);
+  const int reader = open(readFifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const fixtures::ChildCall call = fixtures::CallInChild(std::chrono::seconds(10), [] {
+    std::string opened;
+    for (const char* path : {"C:\\Dir\\fifo", "C:\\Dir\\read-fifo", "/dev/null"}) {
+      for (const char* mode : {"wb", "ab", "r+b", "w+b"}) {
+        errno = 0;
+        std::FILE* const stream = platform::fopen(path, mode);
+        if (stream != nullptr || errno != kNotRegularFileErrno) {
+          opened += std::string(path) + " " + mode + "; ";
+        }
+      }
+    }
+    return opened;
+  });
+  close(reader);
+  EXPECT_TRUE(call.ended) << "an open waited";
+  EXPECT_EQ(call.result, "");
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 // Writing never goes through a link of the file's own: what it leads to stays as it was.

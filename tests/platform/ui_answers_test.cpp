@@ -46,6 +46,12 @@ TEST_F(UiAnswersFile, EachLineGivesOneAnswer) {
       {"the four words",
        "yes\nno\nok\ncancel\n",
        {{Reply::Yes}, {Reply::No}, {Reply::Ok}, {Reply::Cancel}}},
+      {"the words in any letter case",
+       "YES\nNo\noK \nCANCEL\n",
+       {{Reply::Yes}, {Reply::No}, {Reply::Ok}, {Reply::Cancel}}},
+      {"ok TEXT in any letter case, TEXT as it stands",
+       "Ok C:\\x\nOK d:\\Mixed Case\n",
+       {{Reply::Ok, "C:\\x"}, {Reply::Ok, "d:\\Mixed Case"}}},
       {"comments and blank lines", "# unattended\n\n   \n\t\nyes\n#no\n# ok\n", {{Reply::Yes}}},
       {"CRLF line ends",
        "yes\r\nok D:\\Host\r\n\r\ncancel\r\n",
@@ -95,13 +101,10 @@ TEST_F(UiAnswersFile, ALineThatIsNoAnswerIsAnErrorNamingItsNumberAndText) {
     std::string content;
     std::string line;
   } cases[] = {
-      {"yes\nmaybe\n", "2: 'maybe'"},
-      {"YES\n", "1: 'YES'"},
-      {"okay\n", "1: 'okay'"},
-      {"ok\tC:\\x\n", "1: 'ok\tC:\\x'"},
-      {"\n  yes\n", "2: '  yes'"},
-      {"yes please\r\n", "1: 'yes please'"},
-      {std::string("ok C:\\a\0b\n", 11), "1: 'ok C:\\a"},
+      {"yes\nmaybe\n", "2: 'maybe'"},        {"YESS\n", "1: 'YESS'"},
+      {"OKAY C:\\x\n", "1: 'OKAY C:\\x'"},   {"okay\n", "1: 'okay'"},
+      {"ok\tC:\\x\n", "1: 'ok\tC:\\x'"},     {"\n  yes\n", "2: '  yes'"},
+      {"yes please\r\n", "1: 'yes please'"}, {std::string("ok C:\\a\0b\n", 11), "1: 'ok C:\\a"},
   };
   for (const auto& c : cases) {
     const std::filesystem::path file = Write(c.content);

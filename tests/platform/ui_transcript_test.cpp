@@ -1,5 +1,5 @@
 // The transcript: the exact line of every event, its time, the escaping of texts, and
-// where lines go when the log is opened, reopened, missing or full.
+// where lines go when the log is opened, reopened or missing, and why one cannot be.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -257,15 +257,24 @@ TEST(UiTranscript, OpeningAnotherLogClosesTheFirst) {
             std::vector<std::string>{R"({"event":"status","text":"two"})"});
 }
 
-TEST(UiTranscript, ALogThatCannotBeWrittenIsReportedOnce) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  ASSERT_TRUE(transcript::Open("/dev/full"));
-  testing::internal::CaptureStderr();
-  transcript::Status("one");
-  transcript::Status("two");
-  const std::string printed = testing::internal::GetCapturedStderr();
-  transcript::Close();
-  EXPECT_EQ(printed, "tolvanConfigInstaller: cannot write the log: No space left on device\n");
+// Why a log cannot be opened, to follow its name: a folder says that it is one, where the
+// open itself fails as on Windows, with "Permission denied".
+TEST(UiTranscript, ALogThatCannotBeOpenedSaysWhy) {
+  fixtures::TempFolder folder;
+  std::filesystem::create_directory(folder.Path() / "install.log");
+  const struct {
+    std::filesystem::path path;
+    const char* problem;
+  } cases[] = {
+      {folder.Path() / "install.log", "is a folder"},
+      {folder.Path() / "missing" / "install.log", "cannot be opened: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(transcript::Open(c.path.string(), &problem)) << c.path;
+    EXPECT_EQ(problem, c.problem) << c.path;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "install.log"));
 }
 
 }  // namespace

@@ -100,6 +100,19 @@ TEST_F(Registered, WindowsLineEndsAreNoPartOfTheAnswer) {
   EXPECT_EQ(ReadTree(box.Native("E:\\Target")), box.Payload());
 }
 
+// The words in any letter case, as the options are taken; the text after "ok " as it stands.
+TEST_F(Registered, AnswersMatchInAnyLetterCase) {
+  box.Prefix().MakeFolder("E:\\Target");
+
+  const Outcome out =
+      box.Run(box.AnsweredRaw("YES\nOk E:\\Target\nyEs\n"), {box.Native("E:\\Target")});
+
+  ExpectInstalled(out);
+  ASSERT_EQ(out.Dialogs("destination").size(), 1u) << out.Log();
+  EXPECT_EQ(out.Dialogs("destination")[0]["accepted"], "E:\\Target");
+  EXPECT_EQ(ReadTree(box.Native("E:\\Target")), box.Payload());
+}
+
 // ---- Answers files that do not ---------------------------------------------------------
 
 TEST_F(Registered, MissingAnswersFileIsABadCommandLine) {
@@ -160,12 +173,91 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLineCase{"ForceWithoutSilent", {"--force"}}),
     CaseName());
 
+// The GNU spellings with an attached value work as the two-word ones do.
+TEST_F(Registered, AttachedValuesInstall) {
+  const Outcome out =
+      box.Run({"--silent", "--dir=E:\\Host", "--log=" + box.FilePath(kTranscriptFile)},
+              {box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  ASSERT_EQ(out.Dialogs("destination").size(), 1u) << out.Log();
+  EXPECT_EQ(out.Dialogs("destination")[0]["accepted"], "E:\\Host");
+}
+
+// A bad command line that names its log once with the log's value, before the problem or
+// after it, writes why it ends there, then its exit code.
+struct LoggedCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "{log}" stands for the log, also after "="
+  const char* said;
+};
+
+class BadCommandLinesWithALog : public Registered,
+                                public ::testing::WithParamInterface<LoggedCase> {};
+
+TEST_P(BadCommandLinesWithALog, WriteTheirMessageAndExitCodeThere) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (std::string& argument : arguments) {
+    const std::size_t at = argument.find("{log}");
+    if (at != std::string::npos) argument.replace(at, 5, box.FilePath(kTranscriptFile));
+  }
+
+  const Outcome out = box.Run(arguments, {});
+
+  EXPECT_EQ(out.exitCode, 1) << out.Log();
+  EXPECT_NE(out.errors.find(GetParam().said), std::string::npos) << out.Log();
+  ASSERT_EQ(out.transcript.size(), 2u) << out.Log();
+  EXPECT_TRUE(out.transcript[0].Is("error")) << out.Log();
+  EXPECT_NE(out.transcript[0]["text"].find(GetParam().said), std::string::npos) << out.Log();
+  EXPECT_TRUE(out.transcript[1].Is("exit")) << out.Log();
+}
+
+constexpr char kRelative[] =
+    "is relative; the destination must be a full Windows path such as C:\\Folder";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, BadCommandLinesWithALog,
+    ::testing::Values(
+        LoggedCase{"LogBeforeAnUnknownOption", {"--log", "{log}", "--bogus"}, "unknown option"},
+        LoggedCase{"LogAfterAnUnknownOption", {"--bogus", "--log", "{log}"}, "unknown option"},
+        LoggedCase{"AttachedLogAfterAnUnknownOption", {"--bogus", "--log={log}"}, "unknown option"},
+        LoggedCase{"RelativeDir", {"--silent", "--dir", "Host", "--log", "{log}"}, kRelative},
+        LoggedCase{
+            "WindowsRelativeDirBeforeTheLog", {"/SILENT", "/DIR=Host", "/LOG={log}"}, kRelative},
+        LoggedCase{
+            "DirBelowTheCurrentFolder", {"--log", "{log}", "--silent", "--dir=.\\Host"}, kRelative},
+        LoggedCase{
+            "DirBelowTheCurrentDrivesRoot", {"/LOG={log}", "/SILENT", "/DIR=\\Host"}, kRelative},
+        LoggedCase{
+            "DirRelativeToADrivesFolder", {"/LOG={log}", "/SILENT", "/DIR=C:Host"}, kRelative},
+        LoggedCase{
+            "DirWithoutSilent", {"--log", "{log}", "--dir", "E:\\Host"}, "only allowed with"}),
+    CaseName());
+
+// Where the log's own value is missing nothing names a file: only standard error is told,
+// and no file is made of the option that follows.
+TEST_F(Registered, ABadCommandLineWithoutTheLogsValueWritesNoLog) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--bogus", "--log"}, {"--log", "--bogus"}, {"--log="}}) {
+    const Outcome out = box.Run(arguments, {});
+
+    EXPECT_EQ(out.exitCode, 1) << out.Log();
+    EXPECT_NE(out.errors.find("tolvanConfigInstaller: "), std::string::npos) << out.Log();
+    EXPECT_FALSE(out.transcriptFound) << out.Log();
+  }
+}
+
 TEST_F(Registered, HelpNamesTheOptions) {
   const Outcome out = box.Run({"--help"}, {});
 
   EXPECT_EQ(out.exitCode, 0) << out.Log();
   for (const char* option : {"--silent", "--dir", "--force", "--answers", "--log", "--version"}) {
     EXPECT_NE(out.output.find(option), std::string::npos) << option << " in:\n" << out.output;
+  }
+  for (const char* spelling : {"-h", "/?"}) {
+    const Outcome again = box.Run({spelling}, {});
+    EXPECT_EQ(again.exitCode, 0) << spelling << "\n" << again.Log();
+    EXPECT_EQ(again.output, out.output) << spelling;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -41,7 +42,20 @@ constexpr int kWindowsKilled = 128 + SIGKILL;
 
 // On the network drive L:, which the search for installations passes over.
 constexpr char kAnswersFile[] = "L:\\answers.txt";
-constexpr char kTranscriptFile[] = "L:\\transcript.jsonl";
+
+// The file `arguments` name as the log, in the first of the option's spellings found
+// ("--log FILE", "--log=FILE", "/LOG=FILE" in any letter case); nothing when none does.
+std::optional<std::string> LogNamed(const std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--log" && i + 1 < arguments.size()) return arguments[i + 1];
+    if (argument.compare(0, 6, "--log=") == 0) return argument.substr(6);
+    std::string head = argument.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (head == "/log=") return argument.substr(5);
+  }
+  return std::nullopt;
+}
 
 // ---- JSON Lines ------------------------------------------------------------------------
 
@@ -736,10 +750,8 @@ Outcome Sandbox::Run(const std::vector<std::string>& arguments,
 std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments, Launch launch) {
   PlaceProgram(launch);
   std::optional<fs::path> transcript;
-  const auto log = std::find(arguments.begin(), arguments.end(), "--log");
-  if (log != arguments.end() && log + 1 != arguments.end()) {
-    const std::string& named = *(log + 1);
-    transcript = named.size() > 1 && named[1] == ':' ? Native(named) : fs::path(named);
+  if (const std::optional<std::string> named = LogNamed(arguments)) {
+    transcript = named->size() > 1 && (*named)[1] == ':' ? Native(*named) : fs::path(*named);
   }
   // The harness's own transcript starts afresh with each run that writes it; one a
   // scenario names may be appended to, and another run's is left alone.
@@ -884,7 +896,8 @@ Outcome Sandbox::Collect(int status, const std::optional<fs::path>& transcript) 
     ADD_FAILURE() << "the program reported a sanitizer error:\n" << outcome.errors;
   }
 
-  outcome.transcriptFound = transcript && fs::exists(*transcript);
+  // A log the program refused (a FIFO, a device, a folder) is none, and is never read here.
+  outcome.transcriptFound = transcript && fs::is_regular_file(*transcript);
   if (outcome.transcriptFound) {
     const std::string text = fixtures::ReadWhole(*transcript);
     std::istringstream lines(text);

@@ -33,6 +33,10 @@ namespace scenario {
 
 namespace fs = std::filesystem;
 
+// On the network drive L:, which the search for installations passes over: the transcript
+// the harness's runs name, which each such run starts afresh.
+inline constexpr char kTranscriptFile[] = "L:\\transcript.jsonl";
+
 // Texts the program shows, exactly.
 inline constexpr char kSignatureQuestion[] =
     "The destination folder you have selected does not contain a copy of Varden Tintara, or "

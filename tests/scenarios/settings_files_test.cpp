@@ -1,6 +1,6 @@
-// The files the program reads besides the payload (the answers file, WIN.INI), when what
-// stands there is no regular file of a sane size; and control characters from files,
-// names and answers, which must reach the terminal escaped.
+// The files the program reads besides the payload (the answers file, WIN.INI), and the
+// log it writes, when what stands there is no regular file of a sane size; and control characters
+// from files, names and answers, which must reach the terminal escaped.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,6 +85,38 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialCase{"Folder", Special::kFolder, "is a folder"},
                       SpecialCase{"OneByteBeyondTheBound", Special::kOneByteTooMany, kTooLarge}),
     CaseName());
+
+// ---- A log that is no regular file -----------------------------------------------------
+
+class LogFileRefused : public RegisteredHost, public ::testing::WithParamInterface<SpecialCase> {};
+
+// Refused at once as a bad command line: the open waits for no reader of a FIFO, nothing
+// is written there or installed (the run checks that nothing changed in the sandbox).
+TEST_P(LogFileRefused, IsABadCommandLineSaidAtOnce) {
+  const SpecialCase& c = GetParam();
+  constexpr char kLog[] = "L:\\install.log";
+  fixtures::PutSpecial(box.Native(kLog), c.kind);
+
+  // Wine shows a link as what it leads to, so there the device is refused, not the link;
+  // and it opens no socket at all, failing the open with an error of its own.
+  std::string said = c.said;
+  if (box.UnderLauncher() && c.kind == Special::kLinkToNull) said = kNotRegular;
+  if (box.UnderLauncher() && c.kind == Special::kSocket) said = "cannot be opened: ";
+
+  const Outcome out = box.Run({"--silent", "--log", box.FilePath(kLog)}, {});
+
+  EXPECT_EQ(out.exitCode, 1) << out.Log();
+  EXPECT_NE(out.errors.find("the log file '" + box.FilePath(kLog) + "' " + said), std::string::npos)
+      << out.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, LogFileRefused,
+                         ::testing::Values(SpecialCase{"Fifo", Special::kFifo, kNotRegular},
+                                           SpecialCase{"Socket", Special::kSocket, kNotRegular},
+                                           SpecialCase{"LinkToDevNull", Special::kLinkToNull,
+                                                       "is a link"},
+                                           SpecialCase{"Folder", Special::kFolder, "is a folder"}),
+                         CaseName());
 
 // ---- WIN.INI that is no regular file within the bound ---------------------------------
 

@@ -60,6 +60,7 @@ WRONG = {
     "a time with an offset": '{"event":"exit","time":"2026-12-18T22:01:02.345+01:00","code":0}',
     "a time in month 13": '{"event":"exit","time":"2026-13-18T22:01:02.345Z","code":0}',
     "a time as a number": '{"event":"exit","time":1766095262345,"code":0}',
+    "an error with an empty text": '{"event":"error",%s,"text":""}' % T,
     "an event nobody writes": '{"event":"progress",%s,"text":"half"}' % T,
     "an error without its text": '{"event":"error",%s}' % T,
     "a field of another event": '{"event":"status",%s,"text":"a","caption":"b"}' % T,
