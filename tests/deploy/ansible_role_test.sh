@@ -9,7 +9,10 @@
 # A destination without the host product is declined, failing with the installer's message,
 # and installed into with force; files the installer passes over and a missing prefix fail
 # with what it said; a media path that is a link is refused, and so, as root, is another
-# user's prefix. Everything, Ansible's own files included, lives in a temporary folder; no
+# user's prefix. Media holding links to another user's files or special files is refused
+# before the role gives any owner or mode, and those files stay as they were; so are an
+# installer that is no regular file and a relative destination, the latter before anything
+# runs. Everything, Ansible's own files included, lives in a temporary folder; no
 # configuration of the machine is read. The transcript of each run that got as far as
 # reading one is kept in ARCHIVE, for the check against the schema.
 #   ansible_role_test.sh INSTALLER MODULE ARCHIVE
@@ -244,10 +247,11 @@ said planted_link "$sandbox/host/opt/planted must be a folder of $(id -un)'s (no
 [ "$(ls "$sandbox/elsewhere")" = keep.txt ] || fail "the role wrote or removed through a link"
 
 # Media that leads outside itself, to another user's files: a link to a private file, one
-# to a private folder, the installer a link to that file, a FIFO (and, as root, a device).
-# From a folder on the host or on the controller, from a tar or a zip archive, each is
-# refused naming every such entry, before the role gives any owner or mode, and leaves
-# nothing of that media on the host; the other user's files keep owner, mode and content.
+# to a private folder, the installer a link to that file; or media holding a FIFO (and, as
+# root, a device). From a folder on the host or on the controller, from a tar or a zip
+# archive, each is refused naming every such entry, before the role gives any owner or
+# mode, and leaves nothing of that media on the host; the other user's files keep owner,
+# mode and content.
 victim=$sandbox/victim
 mkdir -p "$victim/folder"
 printf 'the other user'"'"'s secret\n' >"$victim/secret"
@@ -260,22 +264,23 @@ victim_state() {
   find "$victim" -type f -exec sha256sum {} + | sort
 }
 victim_before=$(victim_state)
-hostile=$sandbox/hostile
-cp -r "$media" "$hostile"
-rm "$hostile/tolvanConfigInstaller"
-ln -s "$victim/secret" "$hostile/tolvanConfigInstaller"
-ln -s "$victim/secret" "$hostile/rp/secret-link"
-ln -s "$victim/folder" "$hostile/rp/dir-link"
-mkfifo "$hostile/cblinks/pipe"
-links=(tolvanConfigInstaller rp/secret-link rp/dir-link)
+with_links=$sandbox/with-links with_specials=$sandbox/with-specials
+cp -r "$media" "$with_links"
+cp -r "$media" "$with_specials"
+ln -sf "$victim/secret" "$with_links/tolvanConfigInstaller"
+ln -s "$victim/secret" "$with_links/rp/secret-link"
+ln -s "$victim/folder" "$with_links/rp/dir-link"
+links="tolvanConfigInstaller rp/secret-link rp/dir-link"
+mkfifo "$with_specials/cblinks/pipe"
 specials=(cblinks/pipe)
 if [ "$(id -u)" -eq 0 ]; then
-  mknod "$hostile/cblinks/null" c 1 3
+  mknod "$with_specials/cblinks/null" c 1 3
   specials+=(cblinks/null)
 fi
-tar -C "$hostile" -cf "$sandbox/hostile.tar" .
+tar -C "$with_links" -cf "$sandbox/hostile.tar" .
+tar -C "$with_specials" -rf "$sandbox/hostile.tar" "${specials[@]/#/./}"
 # A zip holds links (as entries of a link's mode) but no special files.
-python3 - "$hostile" "$sandbox/hostile.zip" <<'PYTHON'
+python3 - "$with_links" "$sandbox/hostile.zip" <<'PYTHON'
 import os, stat, sys, zipfile
 source, target = sys.argv[1:]
 with zipfile.ZipFile(target, "w") as archive:
@@ -293,27 +298,27 @@ with zipfile.ZipFile(target, "w") as archive:
                 with open(path, "rb") as content:
                     archive.writestr(entry, content.read())
 PYTHON
-# name, its variables, changed (an archive is copied before it is unpacked and refused),
-# whether it can hold special files.
+# name, the variable of the media and its value, whether it is on the host, whether the run
+# changed anything (an archive is copied before it is unpacked and refused), the entries
+# refused.
 hostile_cases=(
-  "hostile_share|tolvan_configuration_media_folder|$hostile|true|0|1"
-  "hostile_controller|tolvan_configuration_media_folder|$hostile|false|0|1"
-  "hostile_tar|tolvan_configuration_media_archive|$sandbox/hostile.tar|false|1|1"
-  "hostile_zip|tolvan_configuration_media_archive|$sandbox/hostile.zip|true|1|0"
+  "links_share|tolvan_configuration_media_folder|$with_links|true|0|$links"
+  "links_controller|tolvan_configuration_media_folder|$with_links|false|0|$links"
+  "specials_share|tolvan_configuration_media_folder|$with_specials|true|0|${specials[*]}"
+  "hostile_tar|tolvan_configuration_media_archive|$sandbox/hostile.tar|false|1|$links ${specials[*]}"
+  "links_zip|tolvan_configuration_media_archive|$sandbox/hostile.zip|true|1|$links"
 )
 for case in "${hostile_cases[@]}"; do
-  IFS='|' read -r name variable source remote changed holds_specials <<<"$case"
+  IFS='|' read -r name variable source remote changed refused <<<"$case"
   landing=$sandbox/host/opt/$name
   play "$name" "$(json_object "$variable" "$source" tolvan_configuration_media_remote "$remote" \
     tolvan_configuration_media_path "$landing")" "$changed" 1
   said "$name" "The media holds links or special files"
-  named=("${links[@]}")
-  [ "$holds_specials" = 0 ] || named+=("${specials[@]}")
   # Named where they were found: in the folder given, or as unpacked into the media path.
   where=$source
   [ "$variable" = tolvan_configuration_media_folder ] || where=$landing
-  for entry in "${named[@]}"; do said "$name" "$where/$entry"; done
-  [ ! -e "$landing" ] && [ ! -e "$landing.archive" ] || fail "$name: the refused media was kept"
+  for entry in $refused; do said "$name" "$where/$entry"; done
+  if [ -e "$landing" ] || [ -e "$landing.archive" ]; then fail "$name: the refused media was kept"; fi
   [ "$(victim_state)" = "$victim_before" ] ||
     fail "$name: the other user's files changed: $(diff <(echo "$victim_before") <(victim_state))"
 done
