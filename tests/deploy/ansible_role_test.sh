@@ -9,7 +9,10 @@
 # A destination without the host product is declined, failing with the installer's message,
 # and installed into with force; files the installer passes over and a missing prefix fail
 # with what it said; a media path that is a link is refused, and so, as root, is another
-# user's prefix. Everything, Ansible's own files included, lives in a temporary folder; no
+# user's prefix. Media holding links to another user's files or special files is refused
+# before the role gives any owner or mode, and those files stay as they were; so are an
+# installer that is no regular file and a relative destination, the latter before anything
+# runs. Everything, Ansible's own files included, lives in a temporary folder; no
 # configuration of the machine is read. The transcript of each run that got as far as
 # reading one is kept in ARCHIVE, for the check against the schema.
 #   ansible_role_test.sh INSTALLER MODULE ARCHIVE
@@ -151,7 +154,8 @@ media_modes_in "$media_path"
 grep -q '"event":"summary"' "$sandbox/transcripts/localhost.jsonl" ||
   fail "the transcript kept on the controller holds no summary"
 
-play identical "$from_folder" 0 0
+# The destination named by its native path: the same folder, already holding every file.
+play identical "$(json_object "${folder_vars[@]}" tolvan_configuration_destination "$host")" 0 0
 installer_changed identical 0
 
 # The media folder on the host already, as a share mounted there would be.
@@ -180,10 +184,25 @@ play declined "$(json_object "${folder_vars[@]}" tolvan_configuration_destinatio
 said declined "exit code 2 (cancelled, declined or refused before copying)"
 said declined "Warning: The destination folder you have selected does not contain a copy of Varden Tintara"
 [ ! -e "$prefix/drive_c/Elsewhere/rp" ] || fail "the declined destination received the payload"
-play forced "$(json_object "${folder_vars[@]}" tolvan_configuration_destination 'C:\Elsewhere' \
+play forced "$(json_object "${folder_vars[@]}" tolvan_configuration_destination 'C:/Elsewhere' \
   tolvan_configuration_force true)" 1 0
 diff -r "$media/rp" "$prefix/drive_c/Elsewhere/rp" >/dev/null ||
   fail "the destination forced did not receive the payload"
+
+# A relative destination would be resolved from the role's temporary folder: refused before
+# anything runs, the media path not even made. A drive alone is a full path, and reaches the
+# installer.
+relative_path=$sandbox/host/opt/relative
+relatives=('Varden\Tintara' 'C:Varden\Tintara' '\Varden\Tintara')
+for index in "${!relatives[@]}"; do
+  play "relative_$index" "$(json_object tolvan_configuration_media_folder "$media" \
+    tolvan_configuration_media_path "$relative_path" \
+    tolvan_configuration_destination "${relatives[$index]}")" 0 1
+  said "relative_$index" "${relatives[$index]//\\/\\\\} is relative"  # as JSON writes it
+  [ ! -e "$relative_path" ] || fail "relative_$index: the role ran with a relative destination"
+done
+play bare_drive "$(json_object "${folder_vars[@]}" tolvan_configuration_destination 'C:')" 0 1
+said bare_drive "tolvanConfigInstaller ended with exit code"
 
 # A check run tells of the edited file and changes nothing.
 printf 'cblinks list, second edition\n' >"$media/cblinks/links.txt"
@@ -200,17 +219,18 @@ printf 'not an archive\n' >"$sandbox/media.tar.gz"
 play not_an_archive "$archived" 1 1
 [ ! -e "$sandbox/host/opt/archived.archive" ] || fail "the archive that failed was kept"
 
-# An archive whose cblinks holds two FIFOs, which the installer passes over and reports, one
-# named to look like a summary in the transcript's line that reports it.
-mkfifo "$media/cblinks/pipe"
-lookalike='x","event":"summary","folders_created":0,"files_new":0,"files_replaced":0,"x'
-mkfifo "$media/cblinks/$lookalike"
+# An archive whose cblinks holds two files no Windows path can name, which the installer
+# passes over and reports, one named to look like a summary in the transcript's line that
+# reports it.
+printf 'unnamed\n' >"$media/cblinks/what?.txt"
+lookalike='x?","event":"summary","folders_created":0,"files_new":0,"files_replaced":0,"x'
+printf 'lookalike\n' >"$media/cblinks/$lookalike"
 tar -C "$media" -czf "$sandbox/media.tar.gz" .
-rm "$media/cblinks/pipe" "$media/cblinks/$lookalike"
+rm "$media/cblinks/what?.txt" "$media/cblinks/$lookalike"
 play archive "$archived" 1 1
 installer_changed archive 1
 said archive "exit code 4 (installed, but some files could not be copied)"
-said archive 'cblinks\\pipe to C:\\Varden\\Tintara\\cblinks\\pipe (the source is not a regular file'
+said archive 'cblinks\\what?.txt to C:\\Varden\\Tintara\\cblinks\\what?.txt (the name holds a wildcard'
 said archive "Warning: Installation is incomplete: 2 files could not be copied."
 diff "$media/cblinks/links.txt" "$host/cblinks/links.txt" >/dev/null ||
   fail "the archive's cblinks/links.txt is not installed"
@@ -225,6 +245,90 @@ play planted_link "$(json_object tolvan_configuration_media_folder "$media" \
   tolvan_configuration_media_path "$sandbox/host/opt/planted")" 0 1
 said planted_link "$sandbox/host/opt/planted must be a folder of $(id -un)'s (not a link)"
 [ "$(ls "$sandbox/elsewhere")" = keep.txt ] || fail "the role wrote or removed through a link"
+
+# Media that leads outside itself, to another user's files: a link to a private file, one
+# to a private folder, the installer a link to that file; or media holding a FIFO (and, as
+# root, a device). From a folder on the host or on the controller, from a tar or a zip
+# archive, each is refused naming every such entry, before the role gives any owner or
+# mode, and leaves nothing of that media on the host; the other user's files keep owner,
+# mode and content.
+victim=$sandbox/victim
+mkdir -p "$victim/folder"
+printf 'the other user'"'"'s secret\n' >"$victim/secret"
+printf 'the other user'"'"'s private file\n' >"$victim/folder/private.txt"
+chmod 0600 "$victim/secret" "$victim/folder/private.txt"
+chmod 0700 "$victim/folder"
+if [ "$(id -u)" -eq 0 ]; then chown -R 12345:12345 "$victim"; fi
+victim_state() {
+  find "$victim" -printf '%p %U:%G %m\n' | sort
+  find "$victim" -type f -exec sha256sum {} + | sort
+}
+victim_before=$(victim_state)
+with_links=$sandbox/with-links with_specials=$sandbox/with-specials
+cp -r "$media" "$with_links"
+cp -r "$media" "$with_specials"
+ln -sf "$victim/secret" "$with_links/tolvanConfigInstaller"
+ln -s "$victim/secret" "$with_links/rp/secret-link"
+ln -s "$victim/folder" "$with_links/rp/dir-link"
+links="tolvanConfigInstaller rp/secret-link rp/dir-link"
+mkfifo "$with_specials/cblinks/pipe"
+specials=(cblinks/pipe)
+if [ "$(id -u)" -eq 0 ]; then
+  mknod "$with_specials/cblinks/null" c 1 3
+  specials+=(cblinks/null)
+fi
+tar -C "$with_links" -cf "$sandbox/hostile.tar" .
+tar -C "$with_specials" -rf "$sandbox/hostile.tar" "${specials[@]/#/./}"
+# A zip holds links (as entries of a link's mode) but no special files.
+python3 - "$with_links" "$sandbox/hostile.zip" <<'PYTHON'
+import os, stat, sys, zipfile
+source, target = sys.argv[1:]
+with zipfile.ZipFile(target, "w") as archive:
+    for folder, folders, files in os.walk(source):
+        for name in sorted(folders + files):
+            path = os.path.join(folder, name)
+            entry = zipfile.ZipInfo(os.path.relpath(path, source))
+            entry.create_system = 3
+            mode = os.lstat(path).st_mode
+            if stat.S_ISLNK(mode):
+                entry.external_attr = (stat.S_IFLNK | 0o777) << 16
+                archive.writestr(entry, os.readlink(path))
+            elif stat.S_ISREG(mode):
+                entry.external_attr = (stat.S_IFREG | 0o644) << 16
+                with open(path, "rb") as content:
+                    archive.writestr(entry, content.read())
+PYTHON
+# name, the variable of the media and its value, whether it is on the host, whether the run
+# changed anything (an archive is copied before it is unpacked and refused), the entries
+# refused.
+hostile_cases=(
+  "links_share|tolvan_configuration_media_folder|$with_links|true|0|$links"
+  "links_controller|tolvan_configuration_media_folder|$with_links|false|0|$links"
+  "specials_share|tolvan_configuration_media_folder|$with_specials|true|0|${specials[*]}"
+  "hostile_tar|tolvan_configuration_media_archive|$sandbox/hostile.tar|false|1|$links ${specials[*]}"
+  "links_zip|tolvan_configuration_media_archive|$sandbox/hostile.zip|true|1|$links"
+)
+for case in "${hostile_cases[@]}"; do
+  IFS='|' read -r name variable source remote changed refused <<<"$case"
+  landing=$sandbox/host/opt/$name
+  play "$name" "$(json_object "$variable" "$source" tolvan_configuration_media_remote "$remote" \
+    tolvan_configuration_media_path "$landing")" "$changed" 1
+  said "$name" "The media holds links or special files"
+  # Named where they were found: in the folder given, or as unpacked into the media path.
+  where=$source
+  [ "$variable" = tolvan_configuration_media_folder ] || where=$landing
+  for entry in $refused; do said "$name" "$where/$entry"; done
+  if [ -e "$landing" ] || [ -e "$landing.archive" ]; then fail "$name: the refused media was kept"; fi
+  [ "$(victim_state)" = "$victim_before" ] ||
+    fail "$name: the other user's files changed: $(diff <(echo "$victim_before") <(victim_state))"
+done
+grep -rqF "the other user" "$prefix" && fail "the other user's files reached the prefix"
+
+# An installer that is not a regular file of the media is not started.
+play installer_folder "$(json_object tolvan_configuration_media_folder "$media" \
+  tolvan_configuration_media_path "$sandbox/host/opt/installer-folder" \
+  tolvan_configuration_installer rp)" 1 1
+said installer_folder "$sandbox/host/opt/installer-folder/rp must be a regular file of the media"
 
 # A prefix that is not there: the installer's fatal error, with its message.
 play no_prefix "$(json_object "${archive_vars[@]}" tolvan_configuration_wineprefix "$sandbox/no-prefix")" 0 1
