@@ -65,7 +65,9 @@ class BindfsMount {
     daemon_ = fork();
     if (daemon_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
-      execlp("bindfs", "bindfs", "-f", under_.c_str(), folder_.c_str(),
+      // hard_remove: a file removed or renamed over while a killed run's release of it is
+      // still on its way is removed, not kept as a hidden file of FUSE's own.
+      execlp("bindfs", "bindfs", "-f", "-o", "hard_remove", under_.c_str(), folder_.c_str(),
              static_cast<char*>(nullptr));
       _exit(127);
     }
