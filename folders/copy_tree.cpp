@@ -22,6 +22,7 @@ constexpr char kLinkedFolderFailure[] = "a linked folder is not copied";
 constexpr char kLinkedTargetFolderFailure[] =
     "the target folder is a link, which the copy does not enter";
 constexpr char kFileAtTargetFolderFailure[] = "a file stands where the folder goes";
+constexpr char kFileAboveFailure[] = "a file stands where its folder goes: ";
 constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
 
 // The names the entries of one folder take in the target, so that two that differ only in
@@ -99,23 +100,32 @@ void RecordClash(const ChildPaths& child, const std::string& taken) {
                         ", which Windows takes for the same name");
 }
 
-// Creates `target`, or finds the folder there. A link there is recorded and false returned:
-// the copy does not enter it. Anything else that is no folder afterwards is recorded, and
-// the copy goes on (its files then fail one by one).
-bool EnterTargetFolder(const char* source, const char* target) {
-  if (platform::_mkdir(target) == 0) return true;
+// What a tree's target folder was found to be.
+enum class TargetFolder {
+  Made,        // created now
+  Found,       // a folder there already
+  Linked,      // a link, which the copy does not enter
+  FileStands,  // a file, below which nothing can go
+  NotMade,     // missing, and it cannot be created
+};
+
+// Creates `target`, or finds the folder there; all but a folder is recorded.
+TargetFolder EnterTargetFolder(const char* source, const char* target) {
+  if (platform::_mkdir(target) == 0) return TargetFolder::Made;
   const int error = errno;
   const platform::DWORD attributes = platform::GetFileAttributesA(target);
   if (IsLinkedFolderEntry(attributes)) {
     RecordCopyFailure(source, target, kLinkedTargetFolderFailure);
-    return false;
+    return TargetFolder::Linked;
   }
-  if (IsFolderEntry(attributes)) return true;
+  if (IsFolderEntry(attributes)) return TargetFolder::Found;
+  if (attributes != platform::INVALID_FILE_ATTRIBUTES) {
+    RecordCopyFailure(source, target, kFileAtTargetFolderFailure);
+    return TargetFolder::FileStands;
+  }
   RecordCopyFailure(source, target,
-                    attributes != platform::INVALID_FILE_ATTRIBUTES
-                        ? std::string(kFileAtTargetFolderFailure)
-                        : FailureWithReason("the target folder cannot be created", error));
-  return true;
+                    FailureWithReason("the target folder cannot be created", error));
+  return TargetFolder::NotMade;
 }
 
 // Shows "Copying:\n" and `source` on `statusLine`, when one is given.
@@ -126,9 +136,10 @@ void ShowCopying(platform::HWND statusLine, const char* source) {
 }
 
 // CopyFolderFiles, each name taken in `taken` first; false when the folder cannot be
-// listed (recorded), which leaves nothing more to copy from it.
-bool CopyFiles(platform::HWND statusLine, const char* source, const char* target,
-               TakenNames& taken) {
+// listed (recorded), which leaves nothing more to copy from it. Below the file `blocker`
+// (when not empty) each file is recorded as such instead.
+bool CopyFiles(platform::HWND statusLine, const char* source, const char* target, TakenNames& taken,
+               const std::string& blocker) {
   ShowCopying(statusLine, source);
   Path pattern;
   if (!FormatSearchPattern(pattern, source)) {
@@ -144,6 +155,8 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
     if (!ComposeChildPaths(child, source, target, name)) continue;
     if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
+    } else if (!blocker.empty()) {
+      RecordCopyFailure(child.source, child.target, kFileAboveFailure + blocker);
     } else {
       CopyOneFile(child.source, child.target);
     }
@@ -156,14 +169,10 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
   return listed;
 }
 
-}  // namespace
-
-void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* target) {
-  TakenNames taken;
-  CopyFiles(statusLine, source, target, taken);
-}
-
-void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target) {
+// CopyFolderTree below the file `blocker` when it is not empty: a file standing where a
+// folder of the tree goes, which every entry below it is recorded as not copied for.
+void CopyTree(platform::HWND statusLine, const char* source, const char* target,
+              const std::string& blocker) {
   if (platform::_access(source, 0) != 0) return;
   // The one place where links in the source are refused: at the top of a payload folder
   // and at every sub-folder alike.
@@ -172,14 +181,32 @@ void CopyFolderTree(platform::HWND statusLine, const char* source, const char* t
     RecordCopyFailure(source, target, kLinkedFolderFailure);
     return;
   }
-  if (!EnterTargetFolder(source, target)) return;
+  std::string below = blocker;
+  if (!blocker.empty()) {
+    RecordCopyFailure(source, target, kFileAboveFailure + blocker);
+  } else {
+    switch (EnterTargetFolder(source, target)) {
+      case TargetFolder::Linked:
+        return;
+      case TargetFolder::FileStands:
+        below = target;
+        break;
+      case TargetFolder::Found:
+        // What a run killed while it replaced files here left, before any file comes.
+        platform::RemoveLeftReplacementFiles(target);
+        break;
+      case TargetFolder::Made:
+      case TargetFolder::NotMade:
+        break;
+    }
+  }
   // A plain file gives an empty folder: there is nothing to list.
   if (!IsFolderEntry(attributes)) {
     ShowCopying(statusLine, source);
     return;
   }
   TakenNames taken;
-  if (!CopyFiles(statusLine, source, target, taken)) return;
+  if (!CopyFiles(statusLine, source, target, taken, below)) return;
 
   Path pattern;
   FormatSearchPattern(pattern, source);
@@ -197,7 +224,18 @@ void CopyFolderTree(platform::HWND statusLine, const char* source, const char* t
     if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
     } else {
-      CopyFolderTree(statusLine, child.source, child.target);
+      CopyTree(statusLine, child.source, child.target, below);
     }
   }
+}
+
+}  // namespace
+
+void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* target) {
+  TakenNames taken;
+  CopyFiles(statusLine, source, target, taken, "");
+}
+
+void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target) {
+  CopyTree(statusLine, source, target, "");
 }

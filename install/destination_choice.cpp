@@ -109,6 +109,7 @@ void CutAtLastSeparator(const char* candidate, Path& folder) {
 }
 
 int CheckDestinationPath(Path& path) {
+  DropTrailingDotsAndBlanks(path);
   std::size_t length = std::strlen(path);
   if (length > 0 && IsSeparator(path[length - 1])) path[--length] = '\0';
   if (length >= 2 && length <= 3 && path[1] == ':') {

@@ -11,7 +11,9 @@
 // returning when the user cancels or has been refused too often.
 const char* DetermineDestination();
 
-// Normalises `path` in place: one trailing separator is removed, and a bare drive (C:,
+// Normalises `path` in place: the trailing dots and blanks of its components go as Windows
+// drops them (DropTrailingDotsAndBlanks), so that every path below it names the folder
+// that is checked; then one trailing separator is removed, and a bare drive (C:,
 // C:\, or a drive-relative name of one character) becomes its kelvo folder. 1 when the
 // result is a usable folder path (a bare drive, an existing folder, or nothing there yet),
 // 0 when an entry that is not a folder occupies it.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/common/path_rules.h"
 #include "platform/win32_types.h"
@@ -184,7 +185,8 @@ std::string SettingsFileRefusal(SettingsFileRead result);
 // differ in that naming:
 // - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given its name at the commit
 //   and at once renamed over the target: only between those two calls does it bear a name,
-//   so a process killed at any other time leaves nothing behind. Where the target was
+//   since Linux links no file over an existing name; a process killed at any other time
+//   leaves nothing behind. Where the target was
 //   missing, the file takes the target's name itself in one link, and bears no other; an
 //   entry that has come there meanwhile makes it take the way of a target that is there.
 //   On a file system without unnamed files, or without /proc mounted to name one by (a
@@ -193,11 +195,25 @@ std::string SettingsFileRefusal(SettingsFileRead result);
 //   opened once, which is not entered through a link of its own.
 // - Win32: named from its creation on, removed on a console control event, and moved
 //   over the target with MoveFileExA(MOVEFILE_REPLACE_EXISTING) at the commit.
-// One replacement file at a time is covered by that removal.
+// One replacement file at a time is covered by that removal. What a process killed while
+// its file bore a name left, the next run into that folder removes
+// (RemoveLeftReplacementFiles).
 struct ReplacementFile;
 
 // How the name a replacement file bears begins.
 inline constexpr char kReplacementNamePrefix[] = ".tci~";
+
+// Whether `name` is one that only the replacements' name generator makes: the prefix, six
+// random characters and five more computed from them. A user's file merely named alike
+// (`g.txt.tci~`, `.tci~notes`) is none.
+bool IsReplacementName(std::string_view name);
+
+// Removes from the folder `folder` every file that a replacement of a run killed before
+// its commit left there: a regular file (of one link, on POSIX) whose name
+// IsReplacementName takes, never a link, a folder or any other name. Each removed is said
+// on stderr and by a `leftover-removed` event in the transcript; a dry run removes
+// nothing. Returns how many were removed.
+int RemoveLeftReplacementFiles(const char* folder);
 
 // Makes the replacement of `target`. On POSIX its permission bits are those of the file the
 // stream `source` reads, without the set-id and sticky bits and always writable by its

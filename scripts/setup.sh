@@ -14,10 +14,12 @@ set -euo pipefail
 # ansible-core: the test of the Ansible role in deploy/ansible/.
 # python3-jsonschema: the check of every transcript the tests read against
 # docs/transcript.schema.json.
+# bindfs: the FUSE mount (a file system without unnamed files) that installations are
+# killed on at random instants.
 packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation2 clang libclang-rt-14-dev
   g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine xvfb xauth
-  imagemagick ansible-core python3-jsonschema)
+  imagemagick ansible-core python3-jsonschema bindfs)
 if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()

@@ -3,10 +3,13 @@
 #include "platform/system.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "platform/common/copy_tally.h"
 #include "platform/common/dry_run.h"
@@ -14,6 +17,7 @@
 #include "platform/common/system_backend.h"
 #include "platform/common/terminal_text.h"
 #include "platform/common/testing.h"
+#include "platform/common/transcript.h"
 
 namespace platform {
 namespace {
@@ -306,13 +310,47 @@ std::mt19937_64 nameGenerator{std::random_device{}()};
 
 }  // namespace
 
+namespace {
+
+constexpr char kNameCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kRandomCharacters = 6;
+constexpr std::size_t kCheckCharacters = 5;
+
+// The characters that end a replacement's name, computed from its random ones (FNV-1a,
+// seeded with the program's own text), so that a name of the form alone is not taken for one.
+std::string CheckCharacters(std::string_view random) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : std::string_view("tolvanConfigInstaller replacement")) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  }
+  for (const char c : random) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  std::string check;
+  for (std::size_t i = 0; i < kCheckCharacters; ++i) {
+    check += kNameCharacters[hash % (sizeof kNameCharacters - 1)];
+    hash /= sizeof kNameCharacters - 1;
+  }
+  return check;
+}
+
+}  // namespace
+
 std::string ReplacementCandidateName() {
-  static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  constexpr int kRandomCharacters = 6;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
-  std::string name = kReplacementNamePrefix;
-  for (int i = 0; i < kRandomCharacters; ++i) name += kCharacters[pick(nameGenerator)];
-  return name;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameCharacters - 2);
+  std::string random;
+  for (std::size_t i = 0; i < kRandomCharacters; ++i)
+    random += kNameCharacters[pick(nameGenerator)];
+  return kReplacementNamePrefix + random + CheckCharacters(random);
+}
+
+bool IsReplacementName(std::string_view name) {
+  const std::string_view prefix = kReplacementNamePrefix;
+  if (name.size() != prefix.size() + kRandomCharacters + kCheckCharacters ||
+      name.substr(0, prefix.size()) != prefix) {
+    return false;
+  }
+  const std::string_view random = name.substr(prefix.size(), kRandomCharacters);
+  if (random.find_first_not_of(kNameCharacters) != std::string_view::npos) return false;
+  return name.substr(prefix.size() + kRandomCharacters) == CheckCharacters(random);
 }
 
 // Windows' run-time library fails the close of a stream that had failed, without a word in
@@ -325,6 +363,17 @@ BOOL CloseStreamChecked(std::FILE* stream) {
     return FALSE;
   }
   return closed ? TRUE : FALSE;
+}
+
+int RemoveLeftReplacementFiles(const char* folder) {
+  if (dry_run::Active()) return 0;
+  const std::vector<std::string> removed = Backend().removeLeftReplacements(folder);
+  for (const std::string& name : removed) {
+    const std::string path = std::string(folder) + "\\" + name;
+    PrintNotice("removed " + SystemTextToUtf8(path) + ", which an interrupted run left");
+    transcript::LeftoverRemoved(path.c_str());
+  }
+  return static_cast<int>(removed.size());
 }
 
 ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source) {

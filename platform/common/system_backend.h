@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/path_rules.h"
 #include "platform/system.h"
@@ -25,9 +26,10 @@ std::optional<PassedOverReason> UnnameableReason(std::string_view name);
 void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
                       PassedOverReason reason);
 
-// A name for a replacement file to take in its target's folder: kReplacementNamePrefix and
-// a few random characters, short so that it fits wherever the target's own name does, and
-// hard to guess, so that nobody can keep the names the next run will take.
+// A name for a replacement file to take in its target's folder: kReplacementNamePrefix, a
+// few random characters and the check that IsReplacementName knows it by; short, so that
+// it fits wherever the target's own name does, and hard to guess, so that nobody can keep
+// the names the next run will take.
 std::string ReplacementCandidateName();
 // How many such names a backend tries before it takes the folder to hold no free one.
 constexpr int kReplacementNameAttempts = 100;
@@ -119,6 +121,9 @@ struct SystemBackend {
   // cannot be opened, or the target is no regular file any more. Neither open can block.
   std::FILE* (*openReplacementForReading)(ReplacementFile* replacement);
   std::FILE* (*openTargetForReading)(ReplacementFile* replacement);
+  // Removes from `folder` the files that replacements of runs killed before their commit
+  // left there (IsReplacementName); the names removed.
+  std::vector<std::string> (*removeLeftReplacements)(const char* folder);
 
   BOOL (*checkSystemPresent)(std::string& problem);
   BOOL (*lockInstallationFolder)(const char* path);

@@ -180,6 +180,10 @@ void CopyFailed(const char* source, const char* target, const std::string& error
       .Write();
 }
 
+void LeftoverRemoved(const char* path) {
+  Line("leftover-removed").Text("path", SystemTextToUtf8(path)).Write();
+}
+
 void Summary(const CopyTally& tally, double seconds) {
   Line("summary")
       .Count("folders_created", tally.foldersCreated)

@@ -39,6 +39,8 @@ void Dialog(const DialogEnd& end);
 void CopyFailed(const char* source, const char* target, const std::string& error);
 // A dry run's file: `action` "replace" when `replaces`, else "new". Paths as CopyFailed.
 void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
+// A replacement file that a killed run left at `path` (as CopyFailed) was removed.
+void LeftoverRemoved(const char* path);
 // What the copy did and how long it took, written once before `exit` when a copy ran.
 void Summary(const CopyTally& tally, double seconds);
 // Why the run could not begin as its command line asks (a bad answers file, a window that

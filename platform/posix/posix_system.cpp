@@ -65,6 +65,7 @@ const SystemBackend& BuildSystemBackend() {
     table.measureReplacement = posixMeasureReplacement;
     table.openReplacementForReading = posixOpenReplacementForReading;
     table.openTargetForReading = posixOpenTargetForReading;
+    table.removeLeftReplacements = posixRemoveLeftReplacements;
     table.checkSystemPresent = posixCheckSystemPresent;
     table.lockInstallationFolder = posixLockInstallationFolder;
     table.holdSourceTree = posixHoldSourceTree;

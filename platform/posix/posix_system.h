@@ -251,6 +251,9 @@ ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement);
 std::FILE* posixOpenReplacementForReading(ReplacementFile* replacement);
 std::FILE* posixOpenTargetForReading(ReplacementFile* replacement);
 
+// posix_leftovers.cpp
+std::vector<std::string> posixRemoveLeftReplacements(const char* folder);
+
 // posix_wildcards.cpp: Windows' matching of a search pattern's last component.
 // '*' matches any run of characters, '?' exactly one; letters match in any case.
 bool posixMatchesWildcards(std::string_view pattern, std::string_view name);

@@ -69,6 +69,7 @@ const SystemBackend& BuildSystemBackend() {
     table.measureReplacement = win32MeasureReplacement;
     table.openReplacementForReading = win32OpenReplacementForReading;
     table.openTargetForReading = win32OpenTargetForReading;
+    table.removeLeftReplacements = win32RemoveLeftReplacements;
     table.checkSystemPresent = win32CheckSystemPresent;
     table.lockInstallationFolder = win32LockInstallationFolder;
     table.holdSourceTree = win32HoldSourceTree;

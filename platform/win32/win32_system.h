@@ -143,6 +143,9 @@ ReplacementSizes win32MeasureReplacement(ReplacementFile* replacement);
 std::FILE* win32OpenReplacementForReading(ReplacementFile* replacement);
 std::FILE* win32OpenTargetForReading(ReplacementFile* replacement);
 
+// win32_leftovers.cpp
+std::vector<std::string> win32RemoveLeftReplacements(const char* folder);
+
 // win32_search.cpp
 HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL win32FindNextFile(HANDLE search, WIN32_FIND_DATAA* data);

@@ -110,6 +110,14 @@ Run InstallationSandbox::RunApplication(const std::function<void()>& prepare,
   return run;
 }
 
+Run InstallationSandbox::RunKilledAfter(std::chrono::microseconds delay) const {
+  std::error_code ignored;
+  fs::remove(work_.Path() / "transcript.jsonl", ignored);
+  Run run = KillInChildProcess(work_.Path(), delay);
+  run.transcript = fixtures::ReadTranscript(work_.Path() / "transcript.jsonl");
+  return run;
+}
+
 fixtures::DestinationState InstallationSandbox::Read() const {
   return fixtures::ReadDestination(tree_, destination_, installation_);
 }

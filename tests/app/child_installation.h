@@ -6,6 +6,7 @@
 // process, the exit status being the one the program would end with.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -48,6 +49,9 @@ class InstallationSandbox {
   // when `inChildProcess` (a run that may end the process, or whose `prepare` changes the
   // process itself), and returns how it ended.
   Run RunApplication(const std::function<void()>& prepare = {}, bool inChildProcess = false) const;
+  // Runs the application in a child process and kills it with SIGKILL `delay` after its
+  // start, unless it has ended by then.
+  Run RunKilledAfter(std::chrono::microseconds delay) const;
   // What the destination holds now.
   fixtures::DestinationState Read() const;
 
@@ -76,5 +80,7 @@ void StartAfresh(const std::filesystem::path& work);
 bool ChildProcessesCanBeRun();
 // Runs the application in a child process after `prepare`, with `work` as StartAfresh's.
 Run RunInChildProcess(const std::filesystem::path& work, const std::function<void()>& prepare);
+// The same, the child killed with SIGKILL `delay` after its start unless it has ended.
+Run KillInChildProcess(const std::filesystem::path& work, std::chrono::microseconds delay);
 
 }  // namespace child_installation

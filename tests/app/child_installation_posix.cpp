@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/installer_app.h"
 #include "platform/common/faults.h"
@@ -38,20 +40,41 @@ void WriteInjectedCount() { std::ofstream(injectedFile) << platform::faults::Inj
 
 bool ChildProcessesCanBeRun() { return true; }
 
-Run RunInChildProcess(const fs::path& work, const std::function<void()>& prepare) {
-  Run run;
+namespace {
+
+pid_t StartChild(const fs::path& work, const std::function<void()>& prepare) {
   injectedFile = (work / "injected").string();
   std::error_code ignored;
   fs::remove(injectedFile, ignored);
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) RunInChild(work, prepare);
+  return child;
+}
+
+Run WaitForChild(pid_t child) {
+  Run run;
   int status = 0;
   EXPECT_EQ(waitpid(child, &status, 0), child);
   if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   std::ifstream(injectedFile) >> run.injected;
   return run;
+}
+
+}  // namespace
+
+Run RunInChildProcess(const fs::path& work, const std::function<void()>& prepare) {
+  return WaitForChild(StartChild(work, prepare));
+}
+
+// A child that has ended already is a zombie until it is waited for, which the signal
+// leaves as it was.
+Run KillInChildProcess(const fs::path& work, std::chrono::microseconds delay) {
+  const pid_t child = StartChild(work, {});
+  std::this_thread::sleep_for(delay);
+  kill(child, SIGKILL);
+  return WaitForChild(child);
 }
 
 }  // namespace child_installation

@@ -13,4 +13,9 @@ Run RunInChildProcess(const std::filesystem::path&, const std::function<void()>&
   return Run{};
 }
 
+Run KillInChildProcess(const std::filesystem::path&, std::chrono::microseconds) {
+  ADD_FAILURE() << "this build runs no installation in a child process";
+  return Run{};
+}
+
 }  // namespace child_installation

@@ -12,6 +12,7 @@
 #include "folders/copy_failures.h"
 #include "folders/copy_file.h"
 #include "platform/system.h"
+#include "tests/fixtures/left_replacement.h"
 #include "tests/folders/copy_tree_fixture.h"
 #include "tests/folders/long_paths.h"
 
@@ -151,8 +152,33 @@ TEST_F(CopyFolderTreeTest, PayloadFilesNamedLikeReplacementFilesAreCopied) {
   EXPECT_EQ(CopyFailureCount(), 0);
 }
 
-// A target folder blocked by a plain file is recorded once; each file meant for it fails
-// and is recorded too, and its sub-folders are still walked and shown.
+// What replacements of a killed run left in a target folder is removed as the copy
+// comes in, and said; the user's files named alike stay, and so does what the payload
+// itself brings under such a name.
+TEST_F(CopyFolderTreeTest, WhatAKilledRunLeftIsRemovedAndSaid) {
+  Write("C:\\src\\f.txt", "new");
+  Write("C:\\src\\sub\\g.txt", "new");
+  Write("C:\\dst\\f.txt", "old");
+  const std::string left = fixtures::LeaveReplacementFile(box_, "C:\\dst", "ne");
+  const std::string leftBelow = fixtures::LeaveReplacementFile(box_, "C:\\dst\\sub", "");
+  ASSERT_FALSE(left.empty() || leftBelow.empty());
+  Write("C:\\dst\\g.txt.tci~", "the user's");
+  Write("C:\\src\\" + leftBelow, "the payload's own");
+
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+
+  EXPECT_EQ(NamesIn("C:\\dst"), (Texts{leftBelow, "f.txt", "g.txt.tci~", "sub"}));
+  EXPECT_EQ(Read("C:\\dst\\" + leftBelow), "the payload's own");
+  EXPECT_EQ(NamesIn("C:\\dst\\sub"), Texts{"g.txt"});
+  Texts removed;
+  for (copy_testing::Event& event : Events("leftover-removed")) removed.push_back(event["path"]);
+  EXPECT_EQ(removed, (Texts{"C:\\dst\\" + left, "C:\\dst\\sub\\" + leftBelow}));
+  EXPECT_EQ(CopyFailureCount(), 0);
+}
+
+// A target folder blocked by a plain file is recorded once; each file and folder meant
+// for below it is recorded too, saying that file is in the way, and its sub-folders are
+// still walked and shown.
 TEST_F(CopyFolderTreeTest, TargetFolderThatCannotBeCreatedIsRecorded) {
   Write("C:\\src\\sub\\f.txt", "f");
   Write("C:\\src\\sub\\deeper\\g.txt", "g");
@@ -169,10 +195,11 @@ TEST_F(CopyFolderTreeTest, TargetFolderThatCannotBeCreatedIsRecorded) {
     EXPECT_EQ(failures[index].first, target);
     EXPECT_EQ(failures[index].second.rfind(start, 0), 0u) << failures[index].second;
   };
+  const std::string below = "a file stands where its folder goes: C:\\dst\\sub";
   expectFailure(0, "C:\\dst\\sub", "a file stands where the folder goes");
-  expectFailure(1, "C:\\dst\\sub\\f.txt", "the target cannot be created: ");
-  expectFailure(2, "C:\\dst\\sub\\deeper", "the target folder cannot be created: ");
-  expectFailure(3, "C:\\dst\\sub\\deeper\\g.txt", "the target cannot be created: ");
+  expectFailure(1, "C:\\dst\\sub\\f.txt", below);
+  expectFailure(2, "C:\\dst\\sub\\deeper", below);
+  expectFailure(3, "C:\\dst\\sub\\deeper\\g.txt", below);
   EXPECT_EQ(CopyFailureCount(), 4);
   EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
 }

@@ -1,6 +1,7 @@
 // The destination's normalisation and check over any typed text, in a sandbox prefix made
-// once: at most one trailing separator goes, a bare drive becomes its kelvo folder, and
-// nothing else of the text changes. A native absolute path is taken inside the sandbox, so
+// once: the trailing dots and blanks of components go (their rule has its own table), at
+// most one trailing separator goes, a bare drive becomes its kelvo folder, and nothing else
+// of the text changes. A native absolute path is taken inside the sandbox, so
 // that only the sandbox is ever listed.
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,21 @@ struct Sandbox {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Whether a component of `path`, other than one of dots alone, ends in a dot or a blank.
+bool SomeComponentEndsInADotOrBlank(const std::string& path) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= path.size(); ++at) {
+    if (at < path.size() && !IsSeparator(path[at])) continue;
+    const std::string component = path.substr(start, at - start);
+    if (!component.empty() && component.find_first_not_of('.') != std::string::npos &&
+        (component.back() == '.' || component.back() == ' ')) {
+      return true;
+    }
+    start = at + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,12 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FuzzCheck(usable == 0 || usable == 1, "the check answers 0 or 1");
   FuzzCheck(std::memchr(path, '\0', sizeof path) != nullptr, "the result is terminated");
-  std::string expected = typed;
+  Path dropped = {};
+  std::memcpy(dropped, typed.c_str(), typed.size() + 1);
+  DropTrailingDotsAndBlanks(dropped);
+  std::string expected = dropped;
   if (!expected.empty() && IsSeparator(expected.back())) expected.pop_back();
   if (expected.size() >= 2 && expected.size() <= 3 && expected[1] == ':') {
     expected = expected.substr(0, 2) + "\\kelvo";
     FuzzCheck(usable == 1, "a bare drive is usable");
   }
-  FuzzCheck(expected == path, "only a trailing separator or a bare drive is rewritten");
+  FuzzCheck(expected == path, "only dots and blanks, a trailing separator or a bare drive go");
+  FuzzCheck(!SomeComponentEndsInADotOrBlank(path), "no component ends in a dot or a blank");
   return 0;
 }

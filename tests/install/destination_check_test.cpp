@@ -84,6 +84,19 @@ TEST_F(DestinationCheck, ExistingEntriesDecideByTheirFolderAttribute) {
   });
 }
 
+// As Windows drops them from each component, once and first, so that the folder checked is
+// the one every path below the destination then reaches.
+TEST_F(DestinationCheck, TrailingDotsAndBlanksGoFirst) {
+  ExpectCases({
+      {"C:\\existing..", "C:\\existing", 1},
+      {"C:\\existing. .\\", "C:\\existing", 1},
+      {"C:\\existing.\\new..", "C:\\existing\\new", 1},
+      {"C:\\file.txt.", "C:\\file.txt", 0},
+      {"C:\\file.txt.\\", "C:\\file.txt", 0},
+      {"C:.", "C:\\kelvo", 1},
+  });
+}
+
 TEST_F(DestinationCheck, NativePathsAreCheckedAsTheyAre) {
   ExpectCases({
       {nativeFolder_, nativeFolder_, 1},

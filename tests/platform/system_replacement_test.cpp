@@ -4,6 +4,8 @@
 // (forced, as on a file system without them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "platform/common/faults.h"
 #include "platform/common/testing.h"
 #include "platform/system.h"
+#include "tests/fixtures/left_replacement.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_replacement_fixture.h"
 
@@ -56,8 +59,7 @@ TEST_P(Replacement, OnlyTheNamedWayShowsAFileBeforeTheCommit) {
   const Names during = Listed();
   if (Named()) {
     ASSERT_EQ(during.size(), 2u) << testing::PrintToString(during);
-    EXPECT_EQ(during[0].rfind(kReplacementNamePrefix, 0), 0u) << during[0];
-    EXPECT_LT(during[0].size(), sizeof kReplacementNamePrefix + 8);
+    EXPECT_TRUE(IsReplacementName(during[0])) << during[0];
     EXPECT_EQ(during[1], "target.txt");
   } else {
     EXPECT_EQ(during, Names{"target.txt"});
@@ -299,5 +301,56 @@ INSTANTIATE_TEST_SUITE_P(Ways, Replacement, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& way) {
                            return way.param ? "Named" : "Unnamed";
                          });
+
+// Of what stands in a folder, only the files a killed run's replacements left are removed,
+// and each is said: a name of the generator's making on anything but a plain file of one
+// link, a name merely like one, or one in a sub-folder, stays.
+TEST(LeftReplacements, OnlyWhatAKilledRunLeftIsRemovedAndSaid) {
+  fixtures::SandboxPrefix sandbox;
+  const fs::path folder = sandbox.MakeFolder("C:\\Dir");
+  const std::string left = fixtures::LeaveReplacementFile(sandbox, "C:\\Dir", "part of a");
+  ASSERT_FALSE(left.empty());
+  const auto generated = [&sandbox] {
+    const std::string name = fixtures::LeaveReplacementFile(sandbox, "C:\\Scratch", "");
+    fs::remove(sandbox.Native("C:\\Scratch\\" + name));
+    return name;
+  };
+  std::string otherCheck = left;
+  otherCheck.back() = otherCheck.back() == 'a' ? 'b' : 'a';
+  std::string upper = left;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string prefix = kReplacementNamePrefix;
+  for (const std::string& name : {std::string("g.txt.tci~"), prefix, prefix + "000000",
+                                  prefix + "abc123zzzzz", otherCheck, upper}) {
+    sandbox.WriteFile("C:\\Dir\\" + name, "the user's");
+  }
+  fs::create_directory(folder / generated());
+  sandbox.WriteFile("C:\\Dir\\Sub\\" + generated(), "below");
+  if (fixtures::PosixEntriesCanBeMade()) {
+    fs::create_symlink(sandbox.WriteFile("C:\\Outside\\kept.txt", "kept"), folder / generated());
+    const fs::path linked = sandbox.WriteFile("C:\\Dir\\" + generated(), "two names");
+    fs::create_hard_link(linked, sandbox.Native("C:\\Outside\\second name"));
+  }
+  std::vector<std::string> expected;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename() != left) expected.push_back(entry.path().filename().string());
+  }
+  std::sort(expected.begin(), expected.end());
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RemoveLeftReplacementFiles("C:\\Dir"), 1);
+  const std::string said = testing::internal::GetCapturedStderr();
+
+  std::vector<std::string> listed;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    listed.push_back(entry.path().filename().string());
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected);
+  EXPECT_NE(said.find("removed C:\\Dir\\" + left + ", which an interrupted run left"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(RemoveLeftReplacementFiles("C:\\Dir"), 0);
+}
 
 }  // namespace

@@ -104,6 +104,22 @@ TEST(Silent, DirAsANativePathIsInstalledInto) {
                                    box.Payload()));
 }
 
+// Trailing dots and blanks go from the destination as Windows drops them, before it is
+// checked: every file lands in the folder that was checked, none fails below a name that
+// Windows reads another way.
+TEST(Silent, DirWithTrailingDotsIsInstalledIntoTheFolderWindowsNames) {
+  Sandbox box;
+  const fs::path host = box.Prefix().MakeInstallation("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent({"--dir", "E:\\Host.."}), {host});
+
+  ExpectInstalled(out);
+  EXPECT_EQ(ReadTree(host), Merged({{"tolvanConfiguration.dll", FileEntry("host")},
+                                    {"lib", FolderEntry()},
+                                    {"resource", FolderEntry()}},
+                                   box.Payload()));
+}
+
 TEST(Silent, DirOntoAFileIsRefusedUntilTheRunEnds) {
   Sandbox box;
   box.Prefix().WriteFile("E:\\occupied.txt", "a file\n");
