@@ -23,6 +23,7 @@ constexpr char kLinkedTargetFolderFailure[] =
     "the target folder is a link, which the copy does not enter";
 constexpr char kFileAtTargetFolderFailure[] = "a file stands where the folder goes";
 constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
+constexpr char kNoTargetFolderFailure[] = "the folder it goes into could not be made";
 
 // The names the entries of one folder take in the target, so that two that differ only in
 // letter case, which a Windows path takes for one, do not land on the same target. Only
@@ -99,23 +100,29 @@ void RecordClash(const ChildPaths& child, const std::string& taken) {
                         ", which Windows takes for the same name");
 }
 
-// Creates `target`, or finds the folder there. A link there is recorded and false returned:
-// the copy does not enter it. Anything else that is no folder afterwards is recorded, and
-// the copy goes on (its files then fail one by one).
-bool EnterTargetFolder(const char* source, const char* target) {
-  if (platform::_mkdir(target) == 0) return true;
+// Where a source folder's entries go.
+enum class TargetFolder {
+  Entered,  // a folder: made, or there already
+  Linked,   // a link, which the copy does not enter
+  Blocked,  // none could be made: each entry below is recorded as not copied, never tried,
+            // so that a dry run, which tries nothing, says what the real run does
+};
+
+// Creates `target`, or finds the folder there; what is not a folder afterwards is recorded.
+TargetFolder EnterTargetFolder(const char* source, const char* target) {
+  if (platform::_mkdir(target) == 0) return TargetFolder::Entered;
   const int error = errno;
   const platform::DWORD attributes = platform::GetFileAttributesA(target);
   if (IsLinkedFolderEntry(attributes)) {
     RecordCopyFailure(source, target, kLinkedTargetFolderFailure);
-    return false;
+    return TargetFolder::Linked;
   }
-  if (IsFolderEntry(attributes)) return true;
+  if (IsFolderEntry(attributes)) return TargetFolder::Entered;
   RecordCopyFailure(source, target,
                     attributes != platform::INVALID_FILE_ATTRIBUTES
                         ? std::string(kFileAtTargetFolderFailure)
                         : FailureWithReason("the target folder cannot be created", error));
-  return true;
+  return TargetFolder::Blocked;
 }
 
 // Shows "Copying:\n" and `source` on `statusLine`, when one is given.
@@ -125,10 +132,11 @@ void ShowCopying(platform::HWND statusLine, const char* source) {
   }
 }
 
-// CopyFolderFiles, each name taken in `taken` first; false when the folder cannot be
-// listed (recorded), which leaves nothing more to copy from it.
-bool CopyFiles(platform::HWND statusLine, const char* source, const char* target,
-               TakenNames& taken) {
+// CopyFolderFiles, each name taken in `taken` first, each file recorded as not copied
+// when `target` is `blocked`; false when the folder cannot be listed (recorded), which
+// leaves nothing more to copy from it.
+bool CopyFiles(platform::HWND statusLine, const char* source, const char* target, TakenNames& taken,
+               bool blocked) {
   ShowCopying(statusLine, source);
   Path pattern;
   if (!FormatSearchPattern(pattern, source)) {
@@ -144,6 +152,8 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
     if (!ComposeChildPaths(child, source, target, name)) continue;
     if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
+    } else if (blocked) {
+      RecordCopyFailure(child.source, child.target, kNoTargetFolderFailure);
     } else {
       CopyOneFile(child.source, child.target);
     }
@@ -156,14 +166,8 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
   return listed;
 }
 
-}  // namespace
-
-void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* target) {
-  TakenNames taken;
-  CopyFiles(statusLine, source, target, taken);
-}
-
-void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target) {
+// CopyFolderTree below a target folder that is `blocked` already, when one above it is.
+void CopyTree(platform::HWND statusLine, const char* source, const char* target, bool blocked) {
   if (platform::_access(source, 0) != 0) return;
   // The one place where links in the source are refused: at the top of a payload folder
   // and at every sub-folder alike.
@@ -172,14 +176,21 @@ void CopyFolderTree(platform::HWND statusLine, const char* source, const char* t
     RecordCopyFailure(source, target, kLinkedFolderFailure);
     return;
   }
-  if (!EnterTargetFolder(source, target)) return;
+  TargetFolder folder = TargetFolder::Blocked;
+  if (blocked) {
+    RecordCopyFailure(source, target, kNoTargetFolderFailure);
+  } else {
+    folder = EnterTargetFolder(source, target);
+  }
+  if (folder == TargetFolder::Linked) return;
   // A plain file gives an empty folder: there is nothing to list.
   if (!IsFolderEntry(attributes)) {
     ShowCopying(statusLine, source);
     return;
   }
+  const bool blockedHere = folder == TargetFolder::Blocked;
   TakenNames taken;
-  if (!CopyFiles(statusLine, source, target, taken)) return;
+  if (!CopyFiles(statusLine, source, target, taken, blockedHere)) return;
 
   Path pattern;
   FormatSearchPattern(pattern, source);
@@ -197,7 +208,18 @@ void CopyFolderTree(platform::HWND statusLine, const char* source, const char* t
     if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
     } else {
-      CopyFolderTree(statusLine, child.source, child.target);
+      CopyTree(statusLine, child.source, child.target, blockedHere);
     }
   }
+}
+
+}  // namespace
+
+void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* target) {
+  TakenNames taken;
+  CopyFiles(statusLine, source, target, taken, false);
+}
+
+void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target) {
+  CopyTree(statusLine, source, target, false);
 }

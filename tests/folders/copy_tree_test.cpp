@@ -151,8 +151,9 @@ TEST_F(CopyFolderTreeTest, PayloadFilesNamedLikeReplacementFilesAreCopied) {
   EXPECT_EQ(CopyFailureCount(), 0);
 }
 
-// A target folder blocked by a plain file is recorded once; each file meant for it fails
-// and is recorded too, and its sub-folders are still walked and shown.
+// A target folder blocked by a plain file is recorded once; each file and folder meant
+// for it is recorded as not copied without being tried, and its sub-folders are still
+// walked and shown.
 TEST_F(CopyFolderTreeTest, TargetFolderThatCannotBeCreatedIsRecorded) {
   Write("C:\\src\\sub\\f.txt", "f");
   Write("C:\\src\\sub\\deeper\\g.txt", "g");
@@ -170,9 +171,9 @@ TEST_F(CopyFolderTreeTest, TargetFolderThatCannotBeCreatedIsRecorded) {
     EXPECT_EQ(failures[index].second.rfind(start, 0), 0u) << failures[index].second;
   };
   expectFailure(0, "C:\\dst\\sub", "a file stands where the folder goes");
-  expectFailure(1, "C:\\dst\\sub\\f.txt", "the target cannot be created: ");
-  expectFailure(2, "C:\\dst\\sub\\deeper", "the target folder cannot be created: ");
-  expectFailure(3, "C:\\dst\\sub\\deeper\\g.txt", "the target cannot be created: ");
+  expectFailure(1, "C:\\dst\\sub\\f.txt", "the folder it goes into could not be made");
+  expectFailure(2, "C:\\dst\\sub\\deeper", "the folder it goes into could not be made");
+  expectFailure(3, "C:\\dst\\sub\\deeper\\g.txt", "the folder it goes into could not be made");
   EXPECT_EQ(CopyFailureCount(), 4);
   EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
 }
