@@ -225,12 +225,16 @@ TEST_F(DryRunTest, ListsExactlyWhatTheRealRunThenDoes) {
     failedTargets.insert(
         fs::relative(box.Native(WithBackslashes(failure["target"])), host).generic_string());
   }
-  std::set<std::string> treatedApart = {
-      "rp/fifo",    "rp/folder_link",        "rp/what?.txt",      "rp/readme.txt",
-      "rp/blocked", "rp/blocked/inside.txt", "rp/blocked/deeper", "rp/blocked/deeper/more.txt"};
-  // Its path reads the backslash as a separator. Wine gives such a Linux name a short
-  // name of its own, which the Windows program copies as any other.
-  if (!box.UnderLauncher()) treatedApart.insert("rp/back/slash.txt");
+  // The name with a backslash is reported by a path that reads it as a separator.
+  const std::set<std::string> treatedApart = {"rp/fifo",
+                                              "rp/folder_link",
+                                              "rp/what?.txt",
+                                              "rp/readme.txt",
+                                              "rp/back/slash.txt",
+                                              "rp/blocked",
+                                              "rp/blocked/inside.txt",
+                                              "rp/blocked/deeper",
+                                              "rp/blocked/deeper/more.txt"};
   EXPECT_EQ(failedTargets, treatedApart) << dry.Log();
 
   // Every file the real run wrote (a new file, or a new inode: every copy is renamed into
