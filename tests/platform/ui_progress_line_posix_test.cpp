@@ -29,9 +29,9 @@ constexpr char kCopying[] = "Copying:\n";
 
 // Standard error on a raw pseudo-terminal kColumns wide, for the test's length; a dry run
 // and the copy's tally ended with it.
-class ProgressLineTest : public ::testing::Test {
+class ProgressLineOnATerminal : public ::testing::Test {
  protected:
-  ProgressLineTest() {
+  ProgressLineOnATerminal() {
     winsize size{};
     size.ws_col = kColumns;
     size.ws_row = 24;
@@ -51,7 +51,7 @@ class ProgressLineTest : public ::testing::Test {
     progress_line::Start();
   }
 
-  ~ProgressLineTest() override {
+  ~ProgressLineOnATerminal() override {
     progress_line::Clear();
     std::fflush(stderr);
     platform::SetBusyHook(nullptr);
@@ -104,7 +104,7 @@ class ProgressLineTest : public ::testing::Test {
 
 // Each phase counts its own figures from the first status on, and a rate joins them once
 // the phase has run for half a second; the line never reaches the terminal's last column.
-TEST_F(ProgressLineTest, CountsEachPhaseAndShowsItsRateCutToTheTerminal) {
+TEST_F(ProgressLineOnATerminal, CountsEachPhaseAndShowsItsRateCutToTheTerminal) {
   EXPECT_EQ(Shown(std::string(kSearching) + "C:\\a"), Fitted("searching  1 folders  C:\\a"));
   EXPECT_EQ(Shown(std::string(kSearching) + "C:\\b"), Fitted("searching  2 folders  C:\\b"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -129,7 +129,7 @@ TEST_F(ProgressLineTest, CountsEachPhaseAndShowsItsRateCutToTheTerminal) {
 }
 
 // A dry run copies nothing: its copy phase counts the folders it went through.
-TEST_F(ProgressLineTest, ADryRunCountsTheFoldersItWouldCopy) {
+TEST_F(ProgressLineOnATerminal, ADryRunCountsTheFoldersItWouldCopy) {
   platform::SetDryRun(platform::TRUE);
   Shown(std::string(kSearching) + "C:\\a");
   platform::MarkCopyBegun();
