@@ -61,12 +61,15 @@ std::string CopyThroughBuffer(std::FILE* source, std::FILE* out, std::uint64_t& 
 }
 
 // What a dry run does instead of the copy: reads `source` through as the copy would, so
-// that a source the copy could not read fails here alike, and lists it; "" when it was.
-std::string ListWouldCopy(std::FILE* source, const char* sourcePath, const char* target,
-                          bool replaces) {
+// that a source the copy could not read fails here alike, and lists it with what the copy
+// would find at `target`; "" when it was.
+std::string ListWouldCopy(std::FILE* source, const char* sourcePath, const char* target) {
   std::uint64_t bytes = 0;
   const std::string failure = CopyThroughBuffer(source, nullptr, bytes);
-  if (failure.empty()) platform::RecordWouldCopy(sourcePath, target, bytes, replaces);
+  if (failure.empty()) {
+    platform::RecordWouldCopy(sourcePath, target, bytes,
+                              platform::CompareSourceWithTarget(source, target));
+  }
   return failure;
 }
 
@@ -121,9 +124,7 @@ int CopyOneFile(const char* source, const char* target) {
   }
 
   const std::string failure =
-      platform::IsDryRun()
-          ? ListWouldCopy(in, source, target, targetAttributes != platform::INVALID_FILE_ATTRIBUTES)
-          : ReplaceWithCopy(in, target);
+      platform::IsDryRun() ? ListWouldCopy(in, source, target) : ReplaceWithCopy(in, target);
   // Whatever the close of the source says, what was read from it has been checked.
   platform::fclose(in);
   if (!failure.empty()) {

@@ -24,6 +24,7 @@ constexpr char kLinkedTargetFolderFailure[] =
 constexpr char kFileAtTargetFolderFailure[] = "a file stands where the folder goes";
 constexpr char kFileAboveFailure[] = "a file stands where its folder goes: ";
 constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
+constexpr char kNoTargetFolderFailure[] = "the folder it goes into could not be made";
 
 // The names the entries of one folder take in the target, so that two that differ only in
 // letter case, which a Windows path takes for one, do not land on the same target. Only
@@ -136,10 +137,10 @@ void ShowCopying(platform::HWND statusLine, const char* source) {
 }
 
 // CopyFolderFiles, each name taken in `taken` first; false when the folder cannot be
-// listed (recorded), which leaves nothing more to copy from it. Below the file `blocker`
-// (when not empty) each file is recorded as such instead.
+// listed (recorded), which leaves nothing more to copy from it. When `blocked` names why the
+// target folder could not be had, each file is recorded as not copied for it instead.
 bool CopyFiles(platform::HWND statusLine, const char* source, const char* target, TakenNames& taken,
-               const std::string& blocker) {
+               const std::string& blocked) {
   ShowCopying(statusLine, source);
   Path pattern;
   if (!FormatSearchPattern(pattern, source)) {
@@ -155,8 +156,8 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
     if (!ComposeChildPaths(child, source, target, name)) continue;
     if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
-    } else if (!blocker.empty()) {
-      RecordCopyFailure(child.source, child.target, kFileAboveFailure + blocker);
+    } else if (!blocked.empty()) {
+      RecordCopyFailure(child.source, child.target, blocked);
     } else {
       CopyOneFile(child.source, child.target);
     }
@@ -169,10 +170,11 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
   return listed;
 }
 
-// CopyFolderTree below the file `blocker` when it is not empty: a file standing where a
-// folder of the tree goes, which every entry below it is recorded as not copied for.
+// CopyFolderTree below a target folder that could not be had, when `blocked` names why:
+// every entry below is then recorded as not copied for that reason, never tried, so that a
+// dry run, which tries nothing, says what the real run does.
 void CopyTree(platform::HWND statusLine, const char* source, const char* target,
-              const std::string& blocker) {
+              const std::string& blocked) {
   if (platform::_access(source, 0) != 0) return;
   // The one place where links in the source are refused: at the top of a payload folder
   // and at every sub-folder alike.
@@ -181,22 +183,24 @@ void CopyTree(platform::HWND statusLine, const char* source, const char* target,
     RecordCopyFailure(source, target, kLinkedFolderFailure);
     return;
   }
-  std::string below = blocker;
-  if (!blocker.empty()) {
-    RecordCopyFailure(source, target, kFileAboveFailure + blocker);
+  std::string below = blocked;
+  if (!blocked.empty()) {
+    RecordCopyFailure(source, target, blocked);
   } else {
     switch (EnterTargetFolder(source, target)) {
       case TargetFolder::Linked:
         return;
       case TargetFolder::FileStands:
-        below = target;
+        below = kFileAboveFailure + std::string(target);
+        break;
+      case TargetFolder::NotMade:
+        below = kNoTargetFolderFailure;
         break;
       case TargetFolder::Found:
         // What a run killed while it replaced files here left, before any file comes.
         platform::RemoveLeftReplacementFiles(target);
         break;
       case TargetFolder::Made:
-      case TargetFolder::NotMade:
         break;
     }
   }

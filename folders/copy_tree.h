@@ -21,7 +21,8 @@ void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* 
 // copy out of its trees: a `source` that is a linked folder (reparse point), at the top
 // or below, is recorded and neither copied nor descended, and a `target` that is a linked
 // folder is recorded and not entered. A target folder that cannot be created is recorded
-// once, saying so when a file stands there (its files then fail one by one and are
-// recorded too); a sub-folder whose name differs from that of a file or folder copied
-// before it only in letter case is recorded and not copied.
+// once, saying so when a file stands there; every file and folder below it is then
+// recorded as not copied without being tried, and its sub-folders are still walked and
+// shown. A sub-folder whose name differs from that of a file or folder copied before it
+// only in letter case is recorded and not copied.
 void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target);

@@ -119,6 +119,18 @@ void SetLastError(DWORD error);
 void SetDryRun(BOOL dryRun);
 BOOL IsDryRun();
 
+// What the target of a copied file held just before the copy replaced it.
+enum class TargetBefore {
+  Missing,    // nothing: the file is new
+  Different,  // other content, or something that is no regular file (a link)
+  Same,       // the very bytes the copy brings; it is replaced all the same
+};
+
+// What a copy of `source`, open for reading from a regular file, would find at `target`,
+// told as the copy's tally tells it when the copy replaces the target; for the dry run,
+// which copies nothing. `source` is read again from its beginning.
+TargetBefore CompareSourceWithTarget(std::FILE* source, const char* target);
+
 // Attributes of one path (FILE_ATTRIBUTE_READONLY when nobody may write it), or
 // INVALID_FILE_ATTRIBUTES when it does not exist.
 DWORD GetFileAttributesA(const char* path);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system.h"
 #include "platform/win32_types.h"
 
 namespace platform {
@@ -97,9 +98,10 @@ void InitCommonControls();
 void RecordCopyFailed(const char* source, const char* target, const std::string& error);
 
 // Records, in a dry run, that `source` would be copied to `target` (system code page):
-// `bytes` long, replacing a file there when `replaces`, else new. Said on stderr too, so
-// that a dry run without a transcript still shows its list.
-void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
+// `bytes` long, over what `before` says stands there. Said on stderr too, so that a dry
+// run without a transcript still shows its list.
+void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes,
+                     TargetBefore before);
 // The beginning and the end of the copy of the payload, between which the transcript's
 // summary times the copy; the summary then comes before the exit.
 void RecordCopyBegun();

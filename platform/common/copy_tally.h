@@ -6,14 +6,9 @@
 
 #include <cstdint>
 
-namespace platform {
+#include "platform/system.h"
 
-// What the target of a copied file held just before the copy replaced it.
-enum class TargetBefore {
-  Missing,    // nothing: the file is new
-  Different,  // other content, or something that is no regular file (a link)
-  Same,       // the very bytes the copy brings; it is replaced all the same
-};
+namespace platform {
 
 struct CopyTally {
   std::uint64_t foldersCreated = 0;

@@ -391,13 +391,11 @@ std::FILE* ReplacementStream(ReplacementFile* replacement) {
 namespace {
 
 // Whether the two streams, read from where they stand to their ends, hold the same bytes;
-// false too when either cannot be read. Read unbuffered in large blocks, as the copy reads.
+// false too when either cannot be read. Read in large blocks, as the copy reads.
 bool HoldSameBytes(std::FILE* first, std::FILE* second) {
   constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
   static char firstBlock[kBlockBytes];
   static char secondBlock[kBlockBytes];
-  std::setvbuf(first, nullptr, _IONBF, 0);
-  std::setvbuf(second, nullptr, _IONBF, 0);
   for (;;) {
     TellBusy();
     const std::size_t firstRead = std::fread(firstBlock, 1, kBlockBytes, first);
@@ -426,6 +424,9 @@ TargetBefore CompareWithTarget(ReplacementFile* replacement, std::uint64_t& byte
     std::fclose(written);
     return TargetBefore::Different;
   }
+  // Unbuffered, as the blocks are large: set before either stream is read.
+  std::setvbuf(written, nullptr, _IONBF, 0);
+  std::setvbuf(target, nullptr, _IONBF, 0);
   const bool same = HoldSameBytes(written, target);
   std::fclose(written);
   std::fclose(target);
@@ -447,6 +448,22 @@ CommitResult PutInTargetsPlace(ReplacementFile* replacement) {
 }
 
 }  // namespace
+
+// The target is looked at as the commit looks at it: a link or a folder is other, a regular
+// file is compared byte for byte; what cannot be opened without blocking counts as other.
+TargetBefore CompareSourceWithTarget(std::FILE* source, const char* target) {
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return TargetBefore::Missing;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return TargetBefore::Different;
+  }
+  std::FILE* const existing = Backend().openFile(target, "rb");
+  if (existing == nullptr) return TargetBefore::Different;
+  std::rewind(source);
+  const bool same = HoldSameBytes(source, existing);
+  std::fclose(existing);
+  return same ? TargetBefore::Same : TargetBefore::Different;
+}
 
 // A close with a fault injected is made all the same, as fclose does, so that what
 // follows a failed close is the backend's own cleanup. The release keeps the errno and the

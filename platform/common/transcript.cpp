@@ -196,12 +196,24 @@ void Summary(const CopyTally& tally, double seconds) {
       .Write();
 }
 
-void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces) {
+const char* WouldCopyAction(TargetBefore before) {
+  switch (before) {
+    case TargetBefore::Missing:
+      return "new";
+    case TargetBefore::Different:
+      return "replace";
+    case TargetBefore::Same:
+      return "same";
+  }
+  return "";
+}
+
+void WouldCopy(const char* source, const char* target, std::uint64_t bytes, TargetBefore before) {
   Line("would-copy")
       .Text("source", SystemTextToUtf8(source))
       .Text("target", SystemTextToUtf8(target))
       .Count("size", bytes)
-      .Text("action", replaces ? "replace" : "new")
+      .Text("action", WouldCopyAction(before))
       .Write();
 }
 

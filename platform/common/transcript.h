@@ -37,8 +37,10 @@ struct DialogEnd {
 void Dialog(const DialogEnd& end);
 // Paths as the core holds them (system code page); converted to UTF-8 here.
 void CopyFailed(const char* source, const char* target, const std::string& error);
-// A dry run's file: `action` "replace" when `replaces`, else "new". Paths as CopyFailed.
-void WouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces);
+// A dry run's file, its `action` named by WouldCopyAction. Paths as CopyFailed.
+void WouldCopy(const char* source, const char* target, std::uint64_t bytes, TargetBefore before);
+// "new", "replace" or "same": how the summary of the real run will count the file.
+const char* WouldCopyAction(TargetBefore before);
 // A replacement file that a killed run left at `path` (as CopyFailed) was removed.
 void LeftoverRemoved(const char* path);
 // What the copy did and how long it took, written once before `exit` when a copy ran.

@@ -308,11 +308,12 @@ void RecordCopyFailed(const char* source, const char* target, const std::string&
   transcript::CopyFailed(source, target, error);
 }
 
-void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes, bool replaces) {
-  transcript::WouldCopy(source, target, bytes, replaces);
+void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes,
+                     TargetBefore before) {
+  transcript::WouldCopy(source, target, bytes, before);
   PrintNotice(std::string("would copy ") + SystemTextToUtf8(source) + " to " +
               SystemTextToUtf8(target) + " (" + std::to_string(bytes) + " bytes, " +
-              (replaces ? "replacing a file" : "new") + ")");
+              transcript::WouldCopyAction(before) + ")");
 }
 void RecordCopyBegun() { MarkCopyBegun(); }
 

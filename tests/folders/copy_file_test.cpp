@@ -239,4 +239,61 @@ TEST_F(CopyOneFileTest, FailedCopyOfANewFileLeavesNothing) {
   }
 }
 
+// A dry run reads the source through as the copy would and lists it with what the real
+// copy will count at the target, writing nothing; a source the copy could not read is
+// reported as the copy would report it, never listed.
+TEST_F(CopyOneFileTest, DryRunListsWhatTheCopyWouldFindAndFailsWhatItWouldFail) {
+  struct Case {
+    const char* name;
+    const char* target;  // null: no file at the target
+    int readFault;       // the read that fails, 0 for none
+    const char* action;  // null when the file is reported instead
+  } const cases[] = {
+      {"nothing there", nullptr, 0, "new"},
+      {"the same bytes", "source bytes", 0, "same"},
+      {"other bytes of the same size", "SOURCE BYTES", 0, "replace"},
+      {"a shorter file", "source", 0, "replace"},
+      {"an empty file", "", 0, "replace"},
+      {"the first read failing", "source bytes", 1, nullptr},
+      {"the first read failing, nothing there", nullptr, 1, nullptr},
+  };
+  Write("C:\\src\\f.txt", "source bytes");
+  const struct DryRun {
+    DryRun() { platform::SetDryRun(platform::TRUE); }
+    ~DryRun() { platform::SetDryRun(platform::FALSE); }
+  } dryRun;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_.MakeFolder("C:\\dst");
+    fs::remove(box_.Native("C:\\dst\\f.txt"));
+    if (c.target != nullptr) Write("C:\\dst\\f.txt", c.target);
+    ForgetCopyFailures();
+    const std::size_t listedBefore = Events("would-copy").size();
+    if (c.readFault != 0) platform::faults::Arm(Operation::Read, c.readFault, EIO);
+
+    const int copied = CopyOneFile("C:\\src\\f.txt", "C:\\dst\\f.txt");
+    platform::faults::Reset();
+
+    std::vector<copy_testing::Event> listed = Events("would-copy");
+    ASSERT_EQ(Exists("C:\\dst\\f.txt"), c.target != nullptr);
+    if (c.target != nullptr) {
+      EXPECT_EQ(Read("C:\\dst\\f.txt"), c.target);
+    }
+    if (c.action == nullptr) {
+      EXPECT_EQ(copied, 0);
+      EXPECT_EQ(listed.size(), listedBefore);
+      EXPECT_EQ(CopyFailureCount(), 1);
+      EXPECT_EQ(Failures().back(),
+                std::make_pair(std::string("C:\\dst\\f.txt"),
+                               std::string("the source cannot be read: Input/output error")));
+      continue;
+    }
+    EXPECT_EQ(copied, 1);
+    EXPECT_EQ(CopyFailureCount(), 0);
+    ASSERT_EQ(listed.size(), listedBefore + 1);
+    EXPECT_EQ(listed.back()["action"], c.action);
+    EXPECT_EQ(listed.back()["size"], "12");
+  }
+}
+
 }  // namespace

@@ -134,6 +134,10 @@ const Case kCases[] = {
     {"OfAnotherBuild", [](Layout& l) { l.PutModule(l.bin, TCI_OTHER_BUILD_MODULE); },
      std::string(kMissing) + " (" + kBesideIt +
          ": a window module of another build of tolvanConfigInstaller)"},
+    {"OfAnotherVersionOfThisInterface",
+     [](Layout& l) { l.PutModule(l.bin, TCI_OTHER_VERSION_MODULE); },
+     std::string(kMissing) + " (" + kBesideIt +
+         ": a window module of another build of tolvanConfigInstaller)"},
     {"NotALibrary", [](Layout& l) { std::ofstream(l.bin / kModuleName) << std::string(4096, 'x'); },
      std::string(kMissing) + " (" + kBesideIt + ": invalid ELF header)"},
     {"AFifo", [](Layout& l) { ASSERT_EQ(mkfifo((l.bin / kModuleName).c_str(), 0755), 0); },
@@ -141,6 +145,9 @@ const Case kCases[] = {
     {"AFolder", [](Layout& l) { l.Folder(std::string("bin/") + kModuleName); },
      std::string(kMissing) + " (" + kBesideIt + ": not a regular file)"},
     {"WritableByOthers", [](Layout& l) { fs::permissions(l.PutModule(l.bin), fs::perms(0757)); },
+     std::string(kMissing) + " (" + kBesideIt +
+         ": not loaded, as others than the program's writers may change it)"},
+    {"WritableByItsGroup", [](Layout& l) { fs::permissions(l.PutModule(l.bin), fs::perms(0775)); },
      std::string(kMissing) + " (" + kBesideIt +
          ": not loaded, as others than the program's writers may change it)"},
     {"WritableByAllAsIsTheProgram",
@@ -160,13 +167,21 @@ const Case kCases[] = {
      std::string(kMissing) + " (" + kBesideIt +
          ": not loaded, as its owner is neither root nor the program's)",
      true},
+    {"OwnedByRootBesideAProgramOfAnotherOwner",
+     [](Layout& l) {
+       l.PutModule(l.bin);
+       ASSERT_EQ(chown(l.program.c_str(), 4321, 4321), 0);
+     },
+     kLoaded, true},
 };
 
 class WindowModule : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WindowModule, IsFoundOnlyWhereItMayBeAndOnlyWhenItIsOurs) {
   const Case& c = GetParam();
-  if (c.needsRoot && geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  if (c.needsRoot && geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another user, and keep a file of its own";
+  }
   Layout layout;
   c.arrange(layout);
   const ProgramRun run = module_tests::RunProgram(layout.start);

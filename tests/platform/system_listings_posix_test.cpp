@@ -1,7 +1,10 @@
 // The listings the directory search and the path lookups share: what the program itself
 // makes is seen at once, in any letter case; what others change is seen within the bound;
 // letter-case clashes; folders of many entries; links swapped in; deep trees.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "platform/common/testing.h"
+#include "platform/posix/posix_system.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"
@@ -90,6 +94,26 @@ TEST_F(Listings, WhatOthersChangeIsSeenWithinTheBound) {
   fs::create_directories(folder / "Fresh");
   EXPECT_TRUE(ExistsWithin("C:\\dst\\fresh", true));
   EXPECT_EQ(Names(Search("C:\\Dst\\*.*")), (Strings{".", "..", "Fresh"}));
+}
+
+// On a file system of coarse stamps (whole seconds), a name another process adds within the
+// second the listing was read in leaves the folder's stamp as it was. That state is made
+// here by hand, as no file system of the test's has such stamps: the listing from before
+// the name came, kept under the folder's stamp from after. The name is seen within the bound.
+TEST_F(Listings, ANameAddedUnderTheSameStampIsSeenWithinTheBound) {
+  const fs::path folder = sandbox_.Native("C:\\Dst");
+  FolderListing before;
+  const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(opened, 0);
+  ASSERT_TRUE(posixReadListing(opened, before));
+  close(opened);
+  std::ofstream(folder / "Theirs.txt") << "x";
+  struct stat after {};
+  ASSERT_EQ(stat(folder.c_str(), &after), 0);
+  posixKeepListing(folder.string(), after, std::move(before));
+  // The fixture holds: the listing that lacks the name is current for the folder as it is.
+  ASSERT_TRUE(Search("C:\\Dst\\THEIRS.TXT").empty());
+  EXPECT_TRUE(ExistsWithin("C:\\Dst\\THEIRS.TXT", true));
 }
 
 // Made through a linked folder, seen through the folder's own path, and the other way.

@@ -1,8 +1,12 @@
 // Two installations into one folder tree at once: the second is refused before it writes
 // anything, and the first completes with every file whole.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/fanotify.h>
+#include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,67 @@ using scenario::operator<<;
 
 constexpr char kUnderWay[] = "Another installation is under way into the destination folder\n";
 
+// Holds the first process to read `file` inside that read, by the kernel's permission
+// events, until Release: a run is held at a point of its own progress however loaded the
+// machine is. Setting it needs CAP_SYS_ADMIN, which Armed tells.
+class ReadGate {
+ public:
+  explicit ReadGate(const fs::path& file)
+      : file_(file),
+        group_(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY)) {
+    if (group_ >= 0 &&
+        fanotify_mark(group_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file_.c_str()) != 0) {
+      close(group_);
+      group_ = -1;
+    }
+  }
+  // Every read still waiting is let through as the group closes.
+  ~ReadGate() {
+    Release();
+    if (group_ >= 0) close(group_);
+  }
+  ReadGate(const ReadGate&) = delete;
+  ReadGate& operator=(const ReadGate&) = delete;
+
+  bool Armed() const { return group_ >= 0; }
+
+  // Whether a reader is held: the first read that came is, and the gate then opens for
+  // every later one, so that only that process waits.
+  bool Holds() {
+    if (held_ >= 0) return true;
+    alignas(fanotify_event_metadata) char buffer[4096];
+    ssize_t got = read(group_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    fanotify_mark(group_, FAN_MARK_REMOVE, FAN_ACCESS_PERM, AT_FDCWD, file_.c_str());
+    for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(event, got);
+         event = FAN_EVENT_NEXT(event, got)) {
+      if (held_ < 0) {
+        held_ = event->fd;
+      } else {
+        Allow(event->fd);
+      }
+    }
+    return held_ >= 0;
+  }
+
+  // Lets the held reader go on.
+  void Release() {
+    if (held_ >= 0) Allow(held_);
+    held_ = -1;
+  }
+
+ private:
+  void Allow(int event) {
+    const fanotify_response response = {event, FAN_ALLOW};
+    EXPECT_EQ(write(group_, &response, sizeof response), static_cast<ssize_t>(sizeof response));
+    close(event);
+  }
+
+  fs::path file_;
+  int group_;
+  int held_ = -1;
+};
+
 // A first run into the registered E:\Apps\Host, with a payload large enough to be caught
 // copying, and a second run logging to L:\second.jsonl.
 class TwoRuns : public ::testing::Test {
@@ -25,18 +90,27 @@ class TwoRuns : public ::testing::Test {
     box.Prefix().Register("E:\\Apps\\Host");
   }
 
-  // Starts the first run and holds it stopped once it copies, so that it holds its
-  // destination while the second runs.
+  // Starts the first run and holds it inside its copy, so that it holds its destination
+  // while the second runs: in its first read of the large file, which the gate is set on
+  // before the run starts; or, where no gate can be set, stopped once it shows its copy
+  // begun. The limit only guards against a run that hangs.
   std::unique_ptr<Child> StartFirstAndHoldItCopying() {
+    gate_.emplace(box.Media() / "rp" / "large.bin");
     std::unique_ptr<Child> first = box.Start(box.Silent());
-    const bool copying = first->StopWhen(
-        [&] {
-          return first->TranscriptHas([](const Event& event) {
-            return event.Is("prompt") && event["text"] == "Copying files now.";
-          });
-        },
-        std::chrono::seconds(60));
+    const auto limit = std::chrono::seconds(300);
+    const bool copying =
+        gate_->Armed() ? first->WaitFor([&] { return gate_->Holds(); }, limit)
+                       : first->StopWhen(
+                             [&] {
+                               return first->TranscriptHas([](const Event& event) {
+                                 return event.Is("prompt") && event["text"] == "Copying files now.";
+                               });
+                             },
+                             limit);
     EXPECT_TRUE(copying) << "the first run did not reach its copy";
+    EXPECT_TRUE(first->TranscriptHas([](const Event& event) {
+      return event.Is("prompt") && event["text"] == "Copying files now.";
+    })) << "the first run is held before its copy";
     return first;
   }
 
@@ -52,6 +126,7 @@ class TwoRuns : public ::testing::Test {
   // Lets the first run go on to its end and expects it installed whole.
   void ExpectFirstInstalled(Child& first, const std::vector<fs::path>& writtenBySecond) {
     first.Resume();
+    gate_->Release();
     std::vector<fs::path> writable = writtenBySecond;
     writable.push_back(host);
     writable.push_back(box.Native("L:\\second.jsonl"));
@@ -65,6 +140,7 @@ class TwoRuns : public ::testing::Test {
 
   Sandbox box;
   fs::path host;
+  std::optional<ReadGate> gate_;
 };
 
 struct OverlapCase {

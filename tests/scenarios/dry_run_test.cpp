@@ -189,9 +189,19 @@ TEST_F(DryRunTest, LeavesTheDestinationTreeAsItWasTimesIncluded) {
   EXPECT_FALSE(out.Of("would-copy").empty()) << out.Log();
 }
 
-TEST_F(DryRunTest, ListsExactlyWhatTheRealRunThenCopies) {
+// Over a payload of every entry the copy treats apart (a folder whose target a file
+// blocks, a FIFO, a link to a folder, names no Windows path holds or tells apart) and files
+// new, changed and the same, the real run that follows a dry run does what it listed:
+// writes exactly the files listed, finds what the action said at each, counts them so in
+// its summary, and fails exactly the entries reported, in the same order and words.
+TEST_F(DryRunTest, ListsExactlyWhatTheRealRunThenDoes) {
   FillDestination();
   AddHostilePayload();
+  box.WriteMedia("rp/blocked/inside.txt", "meant for a folder a file blocks\n");
+  box.WriteMedia("rp/blocked/deeper/more.txt", "below it\n");
+  box.Prefix().WriteFile("E:\\Host\\rp\\blocked", "a file where the folder goes\n");
+  box.WriteMedia("rp/back\\slash.txt", "behind a backslash\n");
+  box.Prefix().WriteFile("E:\\Host\\cblinks\\links.txt", "cblinks list\n");
   const Tree before = ReadTree(host);
   const StampedTree stampsBefore = Stamps(host, false);
 
@@ -200,9 +210,7 @@ TEST_F(DryRunTest, ListsExactlyWhatTheRealRunThenCopies) {
 
   EXPECT_EQ(dry.exitCode, 0) << dry.Log();
   EXPECT_EQ(real.exitCode, 4) << real.Log();
-  // What cannot be copied is reported alike, in the same order and words.
   EXPECT_EQ(Failures(dry), Failures(real)) << dry.Log() << real.Log();
-  EXPECT_EQ(Failures(dry).size(), 4u) << dry.Log();
   const std::vector<Event> dryBoxes = dry.Messages("Warning");
   const std::vector<Event> realBoxes = real.Messages("Warning");
   ASSERT_EQ(dryBoxes.size(), 1u) << dry.Log();
@@ -211,24 +219,49 @@ TEST_F(DryRunTest, ListsExactlyWhatTheRealRunThenCopies) {
   const std::string realTail = realText.substr(realText.find(": ") + 2);
   EXPECT_EQ(dryBoxes[0]["text"], std::string(kDryRunDone) + "  " + realTail);
 
-  // Every file the real run wrote (a new file, or a new inode: replacements are renamed
-  // into place), and only those, was listed with its size and whether it replaced one.
+  // Each entry the copy treats apart is reported, the blocked folder with all below it.
+  std::set<std::string> failedTargets;
+  for (const Event& failure : dry.Of("copy-failed")) {
+    failedTargets.insert(
+        fs::relative(box.Native(WithBackslashes(failure["target"])), host).generic_string());
+  }
+  // The name with a backslash is reported by a path that reads it as a separator.
+  const std::set<std::string> treatedApart = {"rp/fifo",
+                                              "rp/folder_link",
+                                              "rp/what?.txt",
+                                              "rp/readme.txt",
+                                              "rp/back/slash.txt",
+                                              "rp/blocked",
+                                              "rp/blocked/inside.txt",
+                                              "rp/blocked/deeper",
+                                              "rp/blocked/deeper/more.txt"};
+  EXPECT_EQ(failedTargets, treatedApart) << dry.Log();
+
+  // Every file the real run wrote (a new file, or a new inode: every copy is renamed into
+  // place), and only those, was listed, with its size and what the copy found there.
   const std::map<fs::path, Event> listed = WouldCopy(dry);
   const Tree after = ReadTree(host);
   std::set<fs::path> landed;
   for (const auto& [relative, stamp] : Stamps(host, false)) {
     if (stamp.entry.kind != Entry::kFile) continue;
     const auto old = stampsBefore.find(relative);
-    if (old == stampsBefore.end() || old->second.inode != stamp.inode)
+    if (old == stampsBefore.end() || old->second.inode != stamp.inode) {
       landed.insert(host / relative);
+    }
   }
+  std::map<std::string, int> actions;
   std::set<fs::path> listedTargets;
   for (const auto& [target, event] : listed) {
     listedTargets.insert(target);
     const std::string relative = fs::relative(target, host).generic_string();
     ASSERT_EQ(after.count(relative), 1u) << relative;
     EXPECT_EQ(event["size"], std::to_string(after.at(relative).size)) << relative;
-    EXPECT_EQ(event["action"], before.count(relative) != 0 ? "replace" : "new") << relative;
+    const auto old = before.find(relative);
+    const char* const found = old == before.end()                 ? "new"
+                              : old->second == after.at(relative) ? "same"
+                                                                  : "replace";
+    EXPECT_EQ(event["action"], found) << relative;
+    ++actions[event["action"]];
     const auto lastName = [](const std::string& path) {
       const std::string windowsPath = WithBackslashes(path);
       return LowerAscii(windowsPath.substr(windowsPath.rfind('\\') + 1));
@@ -237,6 +270,16 @@ TEST_F(DryRunTest, ListsExactlyWhatTheRealRunThenCopies) {
   }
   EXPECT_EQ(listedTargets, landed) << dry.Log();
   EXPECT_EQ(listed.at(host / "rp" / "readme.txt")["action"], "replace");
+  EXPECT_EQ(listed.at(host / "cblinks" / "links.txt")["action"], "same");
+  EXPECT_EQ(listed.at(host / "rp" / "sub" / "deep" / "leaf.bin")["action"], "new");
+
+  // The real run's summary counts the files as the actions said.
+  const std::vector<Event> summaries = real.Of("summary");
+  ASSERT_EQ(summaries.size(), 1u) << real.Log();
+  EXPECT_EQ(summaries[0]["files_new"], std::to_string(actions["new"])) << real.Log();
+  EXPECT_EQ(summaries[0]["files_replaced"], std::to_string(actions["replace"])) << real.Log();
+  EXPECT_EQ(summaries[0]["files_same"], std::to_string(actions["same"])) << real.Log();
+  EXPECT_EQ(summaries[0]["files_not_copied"], std::to_string(Failures(dry).size()));
 }
 
 TEST_F(DryRunTest, ADestinationToBeMadeIsNotMadeNorAnyFolderInIt) {

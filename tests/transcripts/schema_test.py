@@ -34,6 +34,8 @@ WRITTEN = {
                    '"error":"a linked folder is not copied"}' % T,
     "would copy": '{"event":"would-copy",%s,"source":"E:\\\\rp\\\\a","target":"C:\\\\kelvo\\\\rp\\\\a",'
                   '"size":12,"action":"replace"}' % T,
+    "would copy the same": '{"event":"would-copy",%s,"source":"E:\\\\rp\\\\b",'
+                           '"target":"C:\\\\kelvo\\\\rp\\\\b","size":3,"action":"same"}' % T,
     "summary": '{"event":"summary",%s,"folders_created":3,"files_new":5,"files_replaced":1,'
                '"files_same":2,"files_not_copied":0,"bytes_copied":1057,"seconds":0.012}' % T,
     "error": '{"event":"error",%s,"text":"cannot open its window on the X display :4242 '
