@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         RelativeCase{"OnADrive", "C:\\some\\folder", "Host", "C:\\some\\folder\\Host"},
         RelativeCase{"UpOnADrive", "C:\\some\\folder", "..\\Host", "C:\\some\\Host"},
         RelativeCase{"NotAboveTheDrivesRoot", "E:\\some", "..\\..\\Host", "E:\\Host"},
+        RelativeCase{"FromTheCurrentDrivesRoot", "C:\\some\\folder", "\\Host", "C:\\Host"},
         RelativeCase{"OnTheCurrentDrive", "C:\\some\\folder", "C:Host", "C:\\some\\folder\\Host"},
         RelativeCase{"OnAnotherDrive", "C:\\some\\folder", "E:Host", "E:\\Host"},
         RelativeCase{"OnNoDrive", "", "Host", "outside/current/Host"},
