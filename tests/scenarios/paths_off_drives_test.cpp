@@ -59,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MediaOnNoDrive : public ::testing::Test {
  protected:
-  // Wine's name of the media folder: below "\\?\unix", separators as backslashes.
-  std::string MediaName() const { return "\\\\?\\unix" + WithBackslashes(box.Media().string()); }
+  std::string MediaName() const { return WineNameOfNativeFolder(box.Media()); }
 
   Sandbox box{kMediaOnNoDrive};
 };
