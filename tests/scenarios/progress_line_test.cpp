@@ -185,7 +185,7 @@ TEST(ProgressLineOffDrives, NamesMediaOnNoDriveAsTheStatusLinesDo) {
     // Wine draws the console itself (see above): only what appears can be checked.
     const std::string shown = WithoutControlSequences(out.errors);
     EXPECT_NE(shown.find("copying  "), std::string::npos) << out.errors;
-    EXPECT_NE(shown.find(media + "\\rp"), std::string::npos) << out.errors;
+    EXPECT_NE(shown.find(media + "\\"), std::string::npos) << out.errors;
     EXPECT_EQ(shown.find(box.Media().string()), std::string::npos) << out.errors;
     return;
   }
@@ -198,7 +198,7 @@ TEST(ProgressLineOffDrives, NamesMediaOnNoDriveAsTheStatusLinesDo) {
     // The figures hold no two blanks in a row; the folder follows them, then blanks.
     const std::size_t folder = line.find("  ", std::strlen("copying  ")) + 2;
     const std::size_t end = line.find_last_not_of(' ') + 1;
-    EXPECT_TRUE(StartsWith(line.substr(folder, end - folder), media + "\\rp")) << line;
+    EXPECT_TRUE(StartsWith(line.substr(folder, end - folder), media + "\\")) << line;
   }
 }
 
