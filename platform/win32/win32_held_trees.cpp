@@ -192,9 +192,10 @@ PathParts win32SplitPath(const std::string& path) {
   std::size_t cut = path.size();
   while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
   if (cut == 0) return {"", path};
-  // The separator stays with a drive's root, which is a folder only with it.
-  const bool driveRoot = cut == 3 && path[1] == ':';
-  return {path.substr(0, driveRoot ? cut : cut - 1), path.substr(cut)};
+  // The separator stays with a root, which is a folder only with it: a drive's, or the
+  // current drive's ("\\name"), which without it would be the current folder.
+  const bool root = cut == 1 || (cut == 3 && path[1] == ':');
+  return {path.substr(0, root ? cut : cut - 1), path.substr(cut)};
 }
 
 std::wstring win32UnlimitedPath(const std::string& path) {
@@ -242,7 +243,7 @@ HeldFolders::~HeldFolders() { CloseAll(held_); }
 
 std::string HeldFolders::PathOf(const std::string& name) const {
   if (path_.empty()) return name;
-  return path_.back() == '\\' ? path_ + name : path_ + "\\" + name;
+  return IsSeparator(path_.back()) ? path_ + name : path_ + "\\" + name;
 }
 
 void win32HoldSourceTree(const char* path) { Hold(sourceTree, path); }

@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_files_fixture.h"
+#include "tests/platform/system_test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -94,6 +95,51 @@ TEST_F(FileCalls, MakeFolderCreatesOneLevel) {
   errno = 0;
   EXPECT_EQ(platform::_mkdir(tooLong.c_str()), -1);
   EXPECT_EQ(errno, ENAMETOOLONG);
+}
+
+// A destination typed relative to the current folder is reached where the system resolves
+// it, by every call a run makes into it, its tree held: "\name" from the current drive's
+// root, "X:name" from that drive's current folder, "..\name" from the one above.
+TEST_F(FileCalls, RelativePathsReachWhereTheSystemResolvesThem) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* landing;
+  };
+  const Case cases[] = {
+      {"FromTheCurrentDrivesRoot", "\\Host", "C:\\Host"},
+      {"OnTheCurrentDrive", "C:Host", "C:\\Dir\\Sub\\Host"},
+      {"Up", "..\\Host", "C:\\Dir\\Host"},
+  };
+  sandbox_.MakeFolder("C:\\Dir\\Sub");
+  const system_tests::CurrentFolder inside(Native("C:\\Dir\\Sub"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string typed = c.typed;
+    ASSERT_EQ(platform::_mkdir(c.typed), 0) << errno;
+    ASSERT_TRUE(fs::is_directory(Native(c.landing)));
+    EXPECT_EQ(system_tests::Search(typed).size(), 1u);
+    EXPECT_TRUE(LockInstallationFolder(c.typed));
+    EXPECT_EQ(platform::_mkdir((typed + "\\rp").c_str()), 0) << errno;
+    std::FILE* const file = platform::fopen((typed + "\\rp\\new.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr) << errno;
+    platform::fclose(file);
+    ReplacementFile* const replacement =
+        CreateReplacementFile((typed + "\\rp\\replaced.txt").c_str(), nullptr);
+    ASSERT_NE(replacement, nullptr) << errno;
+    EXPECT_EQ(CommitReplacementFile(replacement), CommitResult::Committed);
+    std::vector<std::string> names = system_tests::Names(system_tests::Search(typed + "\\rp\\*.*"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "new.txt", "replaced.txt"}));
+    EXPECT_TRUE(fs::exists(Native(c.landing) / "rp" / "replaced.txt"));
+  }
+  // The lock is let go, so that the sandbox can be removed.
+  LockInstallationFolder("C:\\missing");
+  std::vector<std::string> current;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Native("C:\\Dir\\Sub"))) {
+    current.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(current, std::vector<std::string>{"Host"});
 }
 
 TEST_F(FileCalls, StreamsAreBinary) {

@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         RelativeCase{"OnADrive", "C:\\some\\folder", "Host", "C:\\some\\folder\\Host"},
         RelativeCase{"UpOnADrive", "C:\\some\\folder", "..\\Host", "C:\\some\\Host"},
         RelativeCase{"NotAboveTheDrivesRoot", "E:\\some", "..\\..\\Host", "E:\\Host"},
+        RelativeCase{"FromTheCurrentDrivesRoot", "C:\\some\\folder", "\\Host", "C:\\Host"},
         RelativeCase{"OnTheCurrentDrive", "C:\\some\\folder", "C:Host", "C:\\some\\folder\\Host"},
         RelativeCase{"OnAnotherDrive", "C:\\some\\folder", "E:Host", "E:\\Host"},
         RelativeCase{"OnNoDrive", "", "Host", "outside/current/Host"},
@@ -58,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MediaOnNoDrive : public ::testing::Test {
  protected:
-  // Wine's name of the media folder: below "\\?\unix", separators as backslashes.
-  std::string MediaName() const { return "\\\\?\\unix" + WithBackslashes(box.Media().string()); }
+  std::string MediaName() const { return WineNameOfNativeFolder(box.Media()); }
 
   Sandbox box{kMediaOnNoDrive};
 };

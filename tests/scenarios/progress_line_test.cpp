@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/scenarios/scenario_harness.h"
@@ -150,6 +153,53 @@ TEST_F(ProgressLineTest, AFileGetsOnlyThePlainLines) {
   EXPECT_EQ(out.errors.find("searching"), std::string::npos) << out.errors;
   EXPECT_NE(out.errors.find(std::string(kNoticeStart) + "Congratulations"), std::string::npos)
       << out.errors;
+}
+
+// Media on no drive is named on the line as on the status lines: below Wine's name of the
+// native root, never by its native path. The run is held still once it copies, for longer
+// than the line waits between draws, so that the line is drawn while the copy runs.
+TEST(ProgressLineOffDrives, NamesMediaOnNoDriveAsTheStatusLinesDo) {
+  Sandbox box{kMediaOnNoDrive};
+  for (int i = 0; i < 300; ++i) {
+    box.WriteMedia("rp/many/f" + std::to_string(i) + "/file.txt", Pattern(1000, i));
+  }
+  const std::string media = WineNameOfNativeFolder(box.Media());
+  // Wide enough for the phase, the figures and the whole folder.
+  const int columns = static_cast<int>(media.size()) + 100;
+  box.GiveStandardErrorATerminal(columns);
+
+  std::unique_ptr<Child> run = box.Start(box.Answered({"yes", "ok E:\\Host", "yes"}));
+  ASSERT_TRUE(run->StopWhen(
+      [&] {
+        return run->TranscriptHas([](const Event& event) {
+          return event.Is("status") && StartsWith(event["text"], "Copying:\n");
+        });
+      },
+      std::chrono::seconds(60)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run->Resume();
+  const Outcome out = run->Finish({box.Native("E:\\Host")});
+
+  ExpectInstalled(out);
+  if (box.UnderLauncher()) {
+    // Wine draws the console itself (see above): only what appears can be checked.
+    const std::string shown = WithoutControlSequences(out.errors);
+    EXPECT_NE(shown.find("copying  "), std::string::npos) << out.errors;
+    EXPECT_NE(shown.find(media + "\\"), std::string::npos) << out.errors;
+    EXPECT_EQ(shown.find(box.Media().string()), std::string::npos) << out.errors;
+    return;
+  }
+  std::vector<std::string> copying;
+  for (const std::string& line : TakeApart(out.errors, columns - 1).drawn) {
+    if (StartsWith(line, "copying  ")) copying.push_back(line);
+  }
+  ASSERT_FALSE(copying.empty()) << out.errors;
+  for (const std::string& line : copying) {
+    // The figures hold no two blanks in a row; the folder follows them, then blanks.
+    const std::size_t folder = line.find("  ", std::strlen("copying  ")) + 2;
+    const std::size_t end = line.find_last_not_of(' ') + 1;
+    EXPECT_TRUE(StartsWith(line.substr(folder, end - folder), media + "\\")) << line;
+  }
 }
 
 }  // namespace

@@ -331,6 +331,10 @@ std::string WithBackslashes(std::string path) {
   return path;
 }
 
+std::string WineNameOfNativeFolder(const fs::path& native) {
+  return "\\\\?\\unix" + WithBackslashes(native.string());
+}
+
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

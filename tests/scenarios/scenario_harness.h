@@ -72,6 +72,9 @@ std::optional<Event> ParseEvent(const std::string& line);
 // A path with every forward slash turned into a backslash, so that the Windows and the
 // native form of a status text compare alike.
 std::string WithBackslashes(std::string path);
+// Wine's name of a native folder that lies on no drive: below "\\?\unix", separators as
+// backslashes.
+std::string WineNameOfNativeFolder(const fs::path& native);
 bool EndsWith(const std::string& text, const std::string& tail);
 bool StartsWith(const std::string& text, const std::string& head);
 
