@@ -128,6 +128,23 @@ inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
 }
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
 
+// What tells one moment of an open file from another: its size, when it last changed, and
+// which file it is. Anything that writes to the file or cuts it in between gives another
+// state; a copy compares the state its source had at its open with the one after its last
+// read (one call, on the open file).
+// - POSIX: st_size, the change time (st_ctim, in nanoseconds), st_dev and st_ino.
+// - Win32: GetFileInformationByHandle's size, last-write time, volume serial and file index.
+struct OpenFileState {
+  std::uint64_t bytes;
+  std::uint64_t changed;
+  FileIdentity identity;
+};
+inline bool operator==(const OpenFileState& a, const OpenFileState& b) {
+  return a.bytes == b.bytes && a.changed == b.changed && a.identity == b.identity;
+}
+// The state of the file `stream` reads; FALSE with errno set when it cannot be had.
+BOOL GetOpenFileState(std::FILE* stream, OpenFileState* state);
+
 // The errno value of fopen for reading what is no regular file (a FIFO, socket or device),
 // which is refused without being read, so that nothing waits on it or reads it without end.
 constexpr int kNotRegularFileErrno = ENXIO;
