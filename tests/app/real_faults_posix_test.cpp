@@ -151,4 +151,53 @@ TEST_F(RealFaults, APayloadFileThatVanishesDuringTheCopy) {
               runs, named);
 }
 
+// The payload the rewrite works on, and whether it ran.
+InstallationSandbox* rewritten = nullptr;
+bool rewriteRan = false;
+// Writes every payload file that holds bytes anew in place, with those very bytes.
+void RewriteThePayloadInPlace() {
+  rewriteRan = true;
+  const fs::path setup = rewritten->Prefix().Native("E:\\setup");
+  for (const fixtures::PayloadFile& file : rewritten->Tree().files) {
+    if (file.fresh.empty()) continue;
+    std::fstream media(setup / file.path, std::ios::binary | std::ios::in | std::ios::out);
+    media.write(file.fresh.data(), static_cast<std::streamsize>(file.fresh.size()));
+  }
+}
+
+// The payload rewritten in place at the Nth read of the run, for every N: the file being
+// read then is named as changed while it was copied and its target stays old, exit 4;
+// those read before or after are copied, their bytes being the same.
+TEST_F(RealFaults, PayloadRewrittenInPlaceDuringTheCopy) {
+  rewritten = &sandbox_;
+  int named = 0;
+  int runs = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE(testing::Message() << "rewritten at read " << nth);
+    sandbox_.WriteOlderCopy();
+    fixtures::WaitPastLastChange(
+        sandbox_.Prefix().Native("E:\\setup") / sandbox_.Tree().files.front().path,
+        sandbox_.WorkFolder());
+    rewriteRan = false;
+    const child_installation::Run run = sandbox_.RunApplication([nth] {
+      platform::faults::ArmAction(platform::faults::Operation::Read, nth, RewriteThePayloadInPlace);
+    });
+    if (!rewriteRan) break;
+    ++runs;
+    EXPECT_EQ(child_installation::ExpectSoundAndReported(run, sandbox_.Read(), sandbox_), 0);
+    EXPECT_LE(run.Named().size(), 1u);
+    for (const fixtures::TranscriptEvent& event : run.transcript) {
+      if (event.count("error") == 0) continue;
+      ++named;
+      EXPECT_EQ(event.at("error").rfind("the source changed while being copied", 0), 0u)
+          << event.at("error");
+    }
+  }
+  EXPECT_GT(named, 0) << "no rewrite fell into a copy";
+  std::printf(
+      "real fault payload rewritten in place: %d runs, %d of them named the file being "
+      "read as changed, 0 torn\n",
+      runs, named);
+}
+
 }  // namespace

@@ -6,13 +6,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "folders/copy_failures.h"
 #include "folders/copy_file.h"
 #include "platform/common/faults.h"
 #include "platform/system.h"
+#include "tests/fixtures/sandbox_prefix.h"
 #include "tests/folders/copy_fixture.h"
 
 namespace {
@@ -42,19 +42,7 @@ void Grow() { Overwrite("ab", RandomBytes(kCopyBlockBytes, 12)); }
 // Other bytes of the same length, in the same file.
 void RewriteInPlace() { Overwrite("r+b", RandomBytes(kSourceBytes, 13)); }
 
-class CopyChangingSourceTest : public CopyTest {
- protected:
-  // Waits until a file written now bears a later time than `file`'s last change, so that a
-  // change made from here on stands out by its time however coarse the file system's clock.
-  void WaitPastLastChange(const fs::path& file) const {
-    const fs::path probe = box_.Root() / "clock.probe";
-    const auto last = fs::last_write_time(file);
-    do {
-      std::ofstream(probe, std::ios::binary) << 'x';
-    } while (fs::last_write_time(probe) <= last);
-    fs::remove(probe);
-  }
-};
+class CopyChangingSourceTest : public CopyTest {};
 
 TEST_F(CopyChangingSourceTest, IsNeverInstalledAndIsReportedAsChanged) {
   struct Change {
@@ -87,7 +75,7 @@ TEST_F(CopyChangingSourceTest, IsNeverInstalledAndIsReportedAsChanged) {
                      << change.name << " " << point.name << (dryRun ? ", dry run" : ""));
         const fs::path source = Write("C:\\src\\f.bin", RandomBytes(kSourceBytes, 10));
         Write("C:\\dst\\f.bin", "old");
-        WaitPastLastChange(source);
+        fixtures::WaitPastLastChange(source, box_.Root());
         ForgetCopyFailures();
         const std::size_t failuresBefore = Failures().size();
         const std::size_t listedBefore = Events("would-copy").size();
