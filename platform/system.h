@@ -213,8 +213,10 @@ inline constexpr char kReplacementNamePrefix[] = ".tci~";
 // Makes the replacement of `target`. On POSIX its permission bits are those of the file the
 // stream `source` reads, without the set-id and sticky bits and always writable by its
 // owner (a copy is never read-only, as on Windows), narrowed by the umask; those of any new
-// file when `source` is null. Null with errno set when it cannot be made: the folder is
-// missing, cannot be written or is a link, or a folder stands at `target` (EACCES).
+// file when `source` is null; a source with holes (fewer blocks than its length takes)
+// gives a file whose pages of zeros are holes, room being made up front only for the
+// source's data. Null with errno set when it cannot be made: the folder is missing,
+// cannot be written or is a link, or a folder stands at `target` (EACCES).
 ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source);
 
 // The binary stream the content is written through, with fwrite. It belongs to the

@@ -70,9 +70,8 @@ SourceTraits TraitsOf(std::FILE* source) {
           status.st_blocks * 512 < status.st_size};
 }
 
-// Makes room for what the source holds without changing the file's size, so that a source
-// that turns out shorter still gives a copy of the length written (the room left over
-// stays the file's): all its length, or of a sparse source only its data, where it lies,
+// Makes room for what the source holds without changing the file's size, which stays that
+// of what was written: all its length, or of a sparse source only its data, where it lies,
 // so that the holes stay holes. Only a hint: where the file system cannot, the writes find
 // their room as they go, and a full disk fails them.
 void Preallocate(int fd, std::FILE* source, const SourceTraits& traits) {
