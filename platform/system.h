@@ -133,7 +133,7 @@ BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
 // state; a copy compares the state its source had at its open with the one after its last
 // read (one call, on the open file).
 // - POSIX: st_size, the change time (st_ctim, in nanoseconds), st_dev and st_ino.
-// - Win32: GetFileInformationByHandle's size, last-write time, volume serial and file index.
+// - Win32: GetFileInformationByHandle's size, last-write time and file index (volume 0).
 struct OpenFileState {
   std::uint64_t bytes;
   std::uint64_t changed;

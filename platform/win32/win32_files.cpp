@@ -112,7 +112,9 @@ BOOL win32GetFileIdentity(const char* path, FileIdentity* identity) {
   return file.valid() && win32IdentityOfHandle(file.get(), identity);
 }
 
-// One call on the handle under the stream; the last-write time is what a write moves.
+// One call on the handle under the stream; the last-write time is what a write moves. The
+// volume serial is left out: an open file stays on its volume, and Wine under load has been
+// seen to give one handle two serials a few milliseconds apart.
 BOOL win32GetOpenFileState(std::FILE* stream, OpenFileState* state) {
   const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
   ::BY_HANDLE_FILE_INFORMATION information{};
@@ -124,7 +126,7 @@ BOOL win32GetOpenFileState(std::FILE* stream, OpenFileState* state) {
       (std::uint64_t{information.nFileSizeHigh} << 32) | std::uint64_t{information.nFileSizeLow};
   state->changed = (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
                    std::uint64_t{information.ftLastWriteTime.dwLowDateTime};
-  state->identity.volume = information.dwVolumeSerialNumber;
+  state->identity.volume = 0;
   state->identity.index =
       (std::uint64_t{information.nFileIndexHigh} << 32) | std::uint64_t{information.nFileIndexLow};
   return TRUE;
