@@ -31,16 +31,25 @@ bool IsReadOnly(platform::DWORD attributes) {
          (attributes & platform::FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// A copy whose source changed while it was read could mix old and new bytes, so it is
+// never installed; `how` says what was seen.
+std::string ChangedFailure(const char* how) {
+  return std::string("the source changed while being copied: ") + how;
+}
+
 // Copies the open `source` block by block into `out`, or only reads it when `out` is null,
 // adding the bytes read to `bytes`; "" when every block was read and written whole, else
-// what failed.
-std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer, std::uint64_t& bytes) {
+// what failed. More bytes than the source held at its open fail at once, so that a file
+// still being written to is not read without end.
+std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer, std::uint64_t heldAtOpen,
+                       std::uint64_t& bytes) {
   for (;;) {
     const std::size_t read = platform::fread(buffer, 1, kCopyBlockBytes, source);
     // A short read is the end of the file unless the read itself failed.
     if (read < static_cast<std::size_t>(kCopyBlockBytes) && std::ferror(source) != 0) {
       return FailureWithReason("the source cannot be read", errno);
     }
+    if (read > heldAtOpen - bytes) return ChangedFailure("it grew");
     if (read == 0) return "";
     if (out != nullptr && platform::fwrite(buffer, 1, read, out) != read) {
       return FailureWithReason("the target cannot be written", errno);
@@ -50,22 +59,41 @@ std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer, std::uin
   }
 }
 
-// Reads the open `source` through, in the copy's blocks, into `out` (null: nowhere);
-// "" when it was read (and written) whole, else what failed.
-std::string CopyThroughBuffer(std::FILE* source, std::FILE* out, std::uint64_t& bytes) {
+// Of a source read through to `bytes`: "" when that is what it held at its open and it is
+// still as it was then (one look at the open file), else how it changed.
+std::string ChangeAfterReading(std::FILE* source, const platform::OpenFileState& atOpen,
+                               std::uint64_t bytes) {
+  if (bytes < atOpen.bytes) return ChangedFailure("it was cut short");
+  platform::OpenFileState now{};
+  if (!platform::GetOpenFileState(source, &now)) {
+    return FailureWithReason("the source cannot be read", errno);
+  }
+  if (now.bytes < atOpen.bytes) return ChangedFailure("it was cut short");
+  if (now.bytes > atOpen.bytes) return ChangedFailure("it grew");
+  if (!(now == atOpen)) return ChangedFailure("it was written to");
+  return "";
+}
+
+// Reads the open `source`, as it was at `atOpen`, through in the copy's blocks into `out`
+// (null: nowhere); "" when it was read (and written) whole and did not change meanwhile,
+// else what failed.
+std::string CopyThroughBuffer(std::FILE* source, const platform::OpenFileState& atOpen,
+                              std::FILE* out, std::uint64_t& bytes) {
   void* const buffer = platform::GlobalAlloc(platform::GMEM_FIXED, kCopyBlockBytes);
   if (buffer == nullptr) return kNoBufferFailure;
-  const std::string failure = CopyBlocks(source, out, static_cast<char*>(buffer), bytes);
+  std::string failure = CopyBlocks(source, out, static_cast<char*>(buffer), atOpen.bytes, bytes);
   platform::GlobalFree(buffer);
+  if (failure.empty()) failure = ChangeAfterReading(source, atOpen, bytes);
   return failure;
 }
 
 // What a dry run does instead of the copy: reads `source` through as the copy would, so
 // that a source the copy could not read fails here alike, and lists it with what the copy
 // would find at `target`; "" when it was.
-std::string ListWouldCopy(std::FILE* source, const char* sourcePath, const char* target) {
+std::string ListWouldCopy(std::FILE* source, const platform::OpenFileState& atOpen,
+                          const char* sourcePath, const char* target) {
   std::uint64_t bytes = 0;
-  const std::string failure = CopyThroughBuffer(source, nullptr, bytes);
+  const std::string failure = CopyThroughBuffer(source, atOpen, nullptr, bytes);
   if (failure.empty()) {
     platform::RecordWouldCopy(sourcePath, target, bytes,
                               platform::CompareSourceWithTarget(source, target));
@@ -75,12 +103,13 @@ std::string ListWouldCopy(std::FILE* source, const char* sourcePath, const char*
 
 // Copies the open `source` into a replacement of `target`, which takes the target's place
 // once it holds the whole content; "" when it has, else what failed.
-std::string ReplaceWithCopy(std::FILE* source, const char* target) {
+std::string ReplaceWithCopy(std::FILE* source, const platform::OpenFileState& atOpen,
+                            const char* target) {
   platform::ReplacementFile* const replacement = platform::CreateReplacementFile(target, source);
   if (replacement == nullptr) return FailureWithReason("the target cannot be created", errno);
   std::uint64_t bytes = 0;
   const std::string failure =
-      CopyThroughBuffer(source, platform::ReplacementStream(replacement), bytes);
+      CopyThroughBuffer(source, atOpen, platform::ReplacementStream(replacement), bytes);
   if (!failure.empty()) {
     platform::AbandonReplacementFile(replacement);
     return failure;
@@ -123,8 +152,16 @@ int CopyOneFile(const char* source, const char* target) {
     return 0;
   }
 
-  const std::string failure =
-      platform::IsDryRun() ? ListWouldCopy(in, source, target) : ReplaceWithCopy(in, target);
+  // What the source is at its open is what the copy must still find after its last read.
+  platform::OpenFileState atOpen{};
+  std::string failure;
+  if (!platform::GetOpenFileState(in, &atOpen)) {
+    failure = FailureWithReason("the source cannot be read", errno);
+  } else if (platform::IsDryRun()) {
+    failure = ListWouldCopy(in, atOpen, source, target);
+  } else {
+    failure = ReplaceWithCopy(in, atOpen, target);
+  }
   // Whatever the close of the source says, what was read from it has been checked.
   platform::fclose(in);
   if (!failure.empty()) {

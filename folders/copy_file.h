@@ -12,6 +12,8 @@ constexpr int kCopyBlockBytes = 262144;
 // recorded (copy_failures.h): a source that is no regular file (a FIFO, socket or device,
 // which is never read), a source or replacement that cannot be opened, read, written or
 // closed, a target that cannot be replaced, a copy buffer that cannot be had, a folder
-// standing at the target, a read-only target, and a target that is the source itself.
+// standing at the target, a read-only target, a target that is the source itself, and a
+// source that changed while it was copied: one that held other than the bytes read, or
+// whose size or change time after the last read is not what it was at its open.
 // Returns 1 when the file was copied whole, else 0.
 int CopyOneFile(const char* source, const char* target);

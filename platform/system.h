@@ -146,6 +146,23 @@ inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
 }
 BOOL GetFileIdentityA(const char* path, FileIdentity* identity);
 
+// What tells one moment of an open file from another: its size, when it last changed, and
+// which file it is. Anything that writes to the file or cuts it in between gives another
+// state; a copy compares the state its source had at its open with the one after its last
+// read (one call, on the open file).
+// - POSIX: st_size, the change time (st_ctim, in nanoseconds), st_dev and st_ino.
+// - Win32: GetFileInformationByHandle's size, last-write time and file index (volume 0).
+struct OpenFileState {
+  std::uint64_t bytes;
+  std::uint64_t changed;
+  FileIdentity identity;
+};
+inline bool operator==(const OpenFileState& a, const OpenFileState& b) {
+  return a.bytes == b.bytes && a.changed == b.changed && a.identity == b.identity;
+}
+// The state of the file `stream` reads; FALSE with errno set when it cannot be had.
+BOOL GetOpenFileState(std::FILE* stream, OpenFileState* state);
+
 // The errno value of fopen for what is no regular file (a FIFO, socket or device), which
 // is refused without being read or written, so that nothing waits on it or reads it
 // without end.
@@ -230,8 +247,10 @@ int RemoveLeftReplacementFiles(const char* folder);
 // Makes the replacement of `target`. On POSIX its permission bits are those of the file the
 // stream `source` reads, without the set-id and sticky bits and always writable by its
 // owner (a copy is never read-only, as on Windows), narrowed by the umask; those of any new
-// file when `source` is null. Null with errno set when it cannot be made: the folder is
-// missing, cannot be written or is a link, or a folder stands at `target` (EACCES).
+// file when `source` is null; a source with holes (fewer blocks than its length takes)
+// gives a file whose pages of zeros are holes, room being made up front only for the
+// source's data. Null with errno set when it cannot be made: the folder is missing,
+// cannot be written or is a link, or a folder stands at `target` (EACCES).
 ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source);
 
 // The binary stream the content is written through, with fwrite. It belongs to the

@@ -219,6 +219,10 @@ BOOL GetFileIdentityA(const char* path, FileIdentity* identity) {
   return Backend().getFileIdentity(path, identity);
 }
 
+BOOL GetOpenFileState(std::FILE* stream, OpenFileState* state) {
+  return Backend().getOpenFileState(stream, state);
+}
+
 int _access(const char* path, int mode) {
   if (dry_run::Active() && dry_run::IsMadeFolder(path)) return 0;
   return Backend().access(path, mode);

@@ -93,6 +93,7 @@ struct SystemBackend {
 
   DWORD (*getFileAttributes)(const char* path);
   BOOL (*getFileIdentity)(const char* path, FileIdentity* identity);
+  BOOL (*getOpenFileState)(std::FILE* stream, OpenFileState* state);
 
   int (*access)(const char* path, int mode);
   int (*makeFolder)(const char* path);

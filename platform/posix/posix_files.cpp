@@ -229,6 +229,17 @@ BOOL posixGetFileIdentity(const char* path, FileIdentity* identity) {
   return TRUE;
 }
 
+BOOL posixGetOpenFileState(std::FILE* stream, OpenFileState* state) {
+  struct stat status {};
+  if (fstat(fileno(stream), &status) != 0) return FALSE;
+  state->bytes = static_cast<std::uint64_t>(status.st_size);
+  state->changed = static_cast<std::uint64_t>(status.st_ctim.tv_sec) * 1000000000u +
+                   static_cast<std::uint64_t>(status.st_ctim.tv_nsec);
+  state->identity.volume = static_cast<std::uint64_t>(status.st_dev);
+  state->identity.index = static_cast<std::uint64_t>(status.st_ino);
+  return TRUE;
+}
+
 // As Windows' _access: mode 0 (existence), 2 (write), 4 (read) or 6; only the read-only
 // attribute can deny, so the answer does not depend on who runs the program.
 int posixAccess(const char* path, int mode) {

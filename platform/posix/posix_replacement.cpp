@@ -8,9 +8,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/common/interrupt.h"
@@ -54,24 +56,125 @@ bool LacksUnnamedFiles(int error) {
 constexpr off_t kPreallocatedFrom = 256 * 1024;
 
 // What the replacement takes from its source: the permission bits, without the set-id and
-// sticky bits and always writable by the owner, and the length to make room for; those of
-// a new, empty file without a source.
+// sticky bits and always writable by the owner, the length, and whether it holds fewer
+// blocks than that length takes (it has holes); those of a new, empty file without one.
 struct SourceTraits {
   mode_t mode = 0666;
   off_t length = 0;
+  bool sparse = false;
 };
 SourceTraits TraitsOf(std::FILE* source) {
   struct stat status {};
   if (source == nullptr || fstat(fileno(source), &status) != 0) return {};
-  return {(status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IWUSR, status.st_size};
+  return {(status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IWUSR, status.st_size,
+          status.st_blocks * 512 < status.st_size};
 }
 
-// Makes room for `length` bytes without changing the file's size, so that a source that
-// turns out shorter still gives a copy of the length written (the room left over stays the
-// file's). Only a hint: where the file system cannot, the writes find their room as they
-// go, and a full disk fails them.
-void Preallocate(int fd, off_t length) {
-  if (length > kPreallocatedFrom) fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+// Makes room for what the source holds without changing the file's size, which stays that
+// of what was written: all its length, or of a sparse source only its data, where it lies,
+// so that the holes stay holes. Only a hint: where the file system cannot, the writes find
+// their room as they go, and a full disk fails them.
+void Preallocate(int fd, std::FILE* source, const SourceTraits& traits) {
+  if (traits.length <= kPreallocatedFrom) return;
+  if (!traits.sparse) {
+    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, traits.length);
+    return;
+  }
+  // Nothing has been read yet, but the source's offset is given back all the same.
+  const int from = fileno(source);
+  const off_t offset = lseek(from, 0, SEEK_CUR);
+  for (off_t data = lseek(from, 0, SEEK_DATA); data >= 0 && data < traits.length;
+       data = lseek(from, data, SEEK_DATA)) {
+    const off_t hole = lseek(from, data, SEEK_HOLE);
+    if (hole <= data) break;
+    fallocate(fd, FALLOC_FL_KEEP_SIZE, data, hole - data);
+    data = hole;
+  }
+  lseek(from, offset, SEEK_SET);
+}
+
+// The writing end of a replacement whose source has holes: pages that hold only zeros are
+// passed over instead of written, so that they stay holes, and the close gives the file
+// its whole length. A source with no holes is written through a plain stream.
+struct SparseWriter {
+  int fd;
+  off_t offset = 0;  // where the next byte goes
+  off_t end = 0;     // the length the writes have given the file
+};
+constexpr std::size_t kPageBytes = 4096;
+
+bool HoldsOnlyZeros(const char* bytes, std::size_t count) {
+  return bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0;
+}
+
+bool WriteAt(SparseWriter& writer, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = pwrite(writer.fd, bytes, count, writer.offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+    writer.offset += written;
+  }
+  writer.end = std::max(writer.end, writer.offset);
+  return true;
+}
+
+// Page by page of the file: runs of pages with data are written in one call each.
+ssize_t WriteSparse(void* cookie, const char* bytes, std::size_t count) {
+  SparseWriter& writer = *static_cast<SparseWriter*>(cookie);
+  std::size_t done = 0;
+  while (done < count) {
+    const auto pageLeft = kPageBytes - static_cast<std::size_t>(writer.offset) % kPageBytes;
+    std::size_t run = std::min(count - done, pageLeft);
+    if (HoldsOnlyZeros(bytes + done, run)) {
+      writer.offset += static_cast<off_t>(run);
+      done += run;
+      continue;
+    }
+    while (done + run < count) {
+      const std::size_t next = std::min(count - done - run, kPageBytes);
+      if (HoldsOnlyZeros(bytes + done + run, next)) break;
+      run += next;
+    }
+    if (!WriteAt(writer, bytes + done, run)) return -1;
+    done += run;
+  }
+  return static_cast<ssize_t>(count);
+}
+
+int SeekSparse(void* cookie, off64_t* position, int whence) {
+  SparseWriter& writer = *static_cast<SparseWriter*>(cookie);
+  const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? writer.offset : writer.end;
+  if (base + *position < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  writer.offset = base + static_cast<off_t>(*position);
+  *position = writer.offset;
+  return 0;
+}
+
+// Zeros passed over at the end still count in the length.
+int CloseSparse(void* cookie) {
+  auto* const writer = static_cast<SparseWriter*>(cookie);
+  int error = 0;
+  if (writer->offset > writer->end && ftruncate(writer->fd, writer->offset) != 0) error = errno;
+  if (close(writer->fd) != 0 && error == 0) error = errno;
+  delete writer;
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
+}
+
+// The stream the copy writes `fd` through, which it then owns; null with errno set.
+std::FILE* WritingStream(int fd, bool sparse) {
+  if (!sparse) return fdopen(fd, "wb");
+  auto* const writer = new SparseWriter{fd};
+  std::FILE* const stream = fopencookie(
+      writer, "wb", cookie_io_functions_t{nullptr, WriteSparse, SeekSparse, CloseSparse});
+  if (stream == nullptr) delete writer;
+  return stream;
 }
 
 // What /proc was found to do for this process.
@@ -240,13 +343,13 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
   }
   // A named file is known by its identity from the start, an unnamed one once it is named.
   if (fd >= 0 && (!replacement->named || fstat(fd, &replacement->identity) == 0)) {
-    replacement->stream = fdopen(fd, "wb");
+    replacement->stream = WritingStream(fd, traits.sparse);
   }
   if (replacement->stream != nullptr) {
     // The content comes in whole blocks, which glibc writes straight from the caller's
     // block when the stream has no buffer; nor does it then fstat the file to size one.
     setvbuf(replacement->stream, nullptr, _IONBF, 0);
-    Preallocate(fd, traits.length);
+    Preallocate(fd, source, traits);
   }
   if (replacement->stream == nullptr) {
     const int error = errno;

@@ -52,6 +52,7 @@ const SystemBackend& BuildSystemBackend() {
     table.setLastError = posixSetLastError;
     table.getFileAttributes = posixGetFileAttributes;
     table.getFileIdentity = posixGetFileIdentity;
+    table.getOpenFileState = posixGetOpenFileState;
     table.access = posixAccess;
     table.makeFolder = posixMakeFolder;
     table.openFile = posixOpenFile;

@@ -221,6 +221,7 @@ DWORD posixAttributesOf(const struct stat& entry, const struct stat& target, dev
 bool posixAttributesOfPath(const NativePath& native, DWORD& attributes);
 DWORD posixGetFileAttributes(const char* path);
 BOOL posixGetFileIdentity(const char* path, FileIdentity* identity);
+BOOL posixGetOpenFileState(std::FILE* stream, OpenFileState* state);
 int posixAccess(const char* path, int mode);
 int posixMakeFolder(const char* path);
 std::FILE* posixOpenFile(const char* path, const char* mode);

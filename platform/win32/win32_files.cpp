@@ -113,6 +113,26 @@ BOOL win32GetFileIdentity(const char* path, FileIdentity* identity) {
   return file.valid() && win32IdentityOfHandle(file.get(), identity);
 }
 
+// One call on the handle under the stream; the last-write time is what a write moves. The
+// volume serial is left out: an open file stays on its volume, and Wine under load has been
+// seen to give one handle two serials a few milliseconds apart.
+BOOL win32GetOpenFileState(std::FILE* stream, OpenFileState* state) {
+  const auto file = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  ::BY_HANDLE_FILE_INFORMATION information{};
+  if (file == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file, &information)) {
+    errno = EIO;
+    return FALSE;
+  }
+  state->bytes =
+      (std::uint64_t{information.nFileSizeHigh} << 32) | std::uint64_t{information.nFileSizeLow};
+  state->changed = (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                   std::uint64_t{information.ftLastWriteTime.dwLowDateTime};
+  state->identity.volume = 0;
+  state->identity.index =
+      (std::uint64_t{information.nFileIndexHigh} << 32) | std::uint64_t{information.nFileIndexLow};
+  return TRUE;
+}
+
 // Mode 0 (existence), 2 (write), 4 (read) or 6, as Windows' run-time library takes them.
 int win32Access(const char* path, int mode) {
   if ((mode & ~6) != 0) {

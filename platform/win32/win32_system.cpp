@@ -56,6 +56,7 @@ const SystemBackend& BuildSystemBackend() {
     table.setLastError = win32SetLastError;
     table.getFileAttributes = win32GetFileAttributes;
     table.getFileIdentity = win32GetFileIdentity;
+    table.getOpenFileState = win32GetOpenFileState;
     table.access = win32Access;
     table.makeFolder = win32MakeFolder;
     table.openFile = win32OpenFile;

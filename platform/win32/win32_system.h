@@ -118,6 +118,7 @@ DWORD win32GetFileAttributes(const char* path);
 // The identity of the file or folder open as `file`; FALSE with the last error set.
 BOOL win32IdentityOfHandle(HANDLE file, FileIdentity* identity);
 BOOL win32GetFileIdentity(const char* path, FileIdentity* identity);
+BOOL win32GetOpenFileState(std::FILE* stream, OpenFileState* state);
 int win32Access(const char* path, int mode);
 int win32MakeFolder(const char* path);
 std::FILE* win32OpenFile(const char* path, const char* mode);

@@ -6,7 +6,6 @@
 // made in a mount namespace of the test's own, which takes them along when it ends.
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "platform/common/faults.h"
 #include "tests/app/child_installation.h"
 #include "tests/fixtures/payload_tree.h"
+#include "tests/fixtures/private_mounts.h"
 
 namespace {
 
@@ -33,39 +33,7 @@ constexpr int kSmallFiles = 20;
 // The user an installer started by an ordinary user runs as, where root can list everything.
 constexpr uid_t kNobody = 65534;
 
-// Why this process cannot make mounts of its own, or the empty text once it can.
-std::string PrivateMountsUnavailable() {
-  if (geteuid() != 0) return "mounting needs root";
-  if (unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return std::string("making the mounts private: ") + std::strerror(errno);
-  }
-  return "";
-}
-
-// A mount undone when the object ends.
-class Mount {
- public:
-  Mount(const fs::path& target, const char* source, const char* type, unsigned long flags,
-        const char* options)
-      : target_(target) {
-    made_ = mount(source, target.c_str(), type, flags, options) == 0;
-    error_ = errno;
-  }
-  ~Mount() {
-    if (made_) umount2(target_.c_str(), MNT_DETACH);
-  }
-  Mount(const Mount&) = delete;
-  Mount& operator=(const Mount&) = delete;
-
-  bool Made() const { return made_; }
-  std::string Error() const { return std::strerror(error_); }
-
- private:
-  fs::path target_;
-  bool made_ = false;
-  int error_ = 0;
-};
+using fixtures::Mount;
 
 class RealFaults : public testing::Test {
  protected:
@@ -89,7 +57,7 @@ class RealFaults : public testing::Test {
 };
 
 TEST_F(RealFaults, ADestinationThatFillsUp) {
-  const std::string why = PrivateMountsUnavailable();
+  const std::string why = fixtures::EnterPrivateMounts();
   if (!why.empty()) GTEST_SKIP() << why;
   // Room for the older copy, not for the new files beside it.
   const Mount small(sandbox_.Destination(), "tmpfs", "tmpfs", 0, "size=1600k");
@@ -101,7 +69,7 @@ TEST_F(RealFaults, ADestinationThatFillsUp) {
 }
 
 TEST_F(RealFaults, AReadOnlyDestination) {
-  const std::string why = PrivateMountsUnavailable();
+  const std::string why = fixtures::EnterPrivateMounts();
   if (!why.empty()) GTEST_SKIP() << why;
   sandbox_.WriteOlderCopy();
   const fs::path destination = sandbox_.Destination();
@@ -181,6 +149,55 @@ TEST_F(RealFaults, APayloadFileThatVanishesDuringTheCopy) {
   EXPECT_GT(named, 0) << "no removal fell between the listing and the open";
   std::printf("real fault vanishing file: %d runs, %d of them named it as not copied, 0 torn\n",
               runs, named);
+}
+
+// The payload the rewrite works on, and whether it ran.
+InstallationSandbox* rewritten = nullptr;
+bool rewriteRan = false;
+// Writes every payload file that holds bytes anew in place, with those very bytes.
+void RewriteThePayloadInPlace() {
+  rewriteRan = true;
+  const fs::path setup = rewritten->Prefix().Native("E:\\setup");
+  for (const fixtures::PayloadFile& file : rewritten->Tree().files) {
+    if (file.fresh.empty()) continue;
+    std::fstream media(setup / file.path, std::ios::binary | std::ios::in | std::ios::out);
+    media.write(file.fresh.data(), static_cast<std::streamsize>(file.fresh.size()));
+  }
+}
+
+// The payload rewritten in place at the Nth read of the run, for every N: the file being
+// read then is named as changed while it was copied and its target stays old, exit 4;
+// those read before or after are copied, their bytes being the same.
+TEST_F(RealFaults, PayloadRewrittenInPlaceDuringTheCopy) {
+  rewritten = &sandbox_;
+  int named = 0;
+  int runs = 0;
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE(testing::Message() << "rewritten at read " << nth);
+    sandbox_.WriteOlderCopy();
+    fixtures::WaitPastLastChange(
+        sandbox_.Prefix().Native("E:\\setup") / sandbox_.Tree().files.front().path,
+        sandbox_.WorkFolder());
+    rewriteRan = false;
+    const child_installation::Run run = sandbox_.RunApplication([nth] {
+      platform::faults::ArmAction(platform::faults::Operation::Read, nth, RewriteThePayloadInPlace);
+    });
+    if (!rewriteRan) break;
+    ++runs;
+    EXPECT_EQ(child_installation::ExpectSoundAndReported(run, sandbox_.Read(), sandbox_), 0);
+    EXPECT_LE(run.Named().size(), 1u);
+    for (const fixtures::TranscriptEvent& event : run.transcript) {
+      if (event.count("error") == 0) continue;
+      ++named;
+      EXPECT_EQ(event.at("error").rfind("the source changed while being copied", 0), 0u)
+          << event.at("error");
+    }
+  }
+  EXPECT_GT(named, 0) << "no rewrite fell into a copy";
+  std::printf(
+      "real fault payload rewritten in place: %d runs, %d of them named the file being "
+      "read as changed, 0 torn\n",
+      runs, named);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class CopyFaultSweepTest : public CopyTest {
 
       CheckRun(eventsBefore);
       if (injected == 0) {
-        EXPECT_EQ(CopyFailureCount(), 0);
+        EXPECT_EQ(CopyFailureCount(), 0) << testing::PrintToString(Failures());
         return runsWithFault;
       }
       ++runsWithFault;
