@@ -13,7 +13,8 @@ namespace {
 constexpr UINT kWesternEuropean = 1252;
 
 // The ANSI code pages of the Windows locales Wine gives these languages (and, where one
-// language has two, these territories); every other language has 1252.
+// language has two, these territories); every other language has 1252. Hindi has none on
+// Windows, and Wine gives it UTF-8.
 struct LocaleCodePage {
   const char* locale;  // "ll" or "ll_TT"
   UINT codePage;

@@ -188,7 +188,7 @@ TEST(CodePage, WineGivesEachLocaleItsCodePage) {
       {"sk_SK.UTF-8", 1250}, {"el_GR.UTF-8", 1253}, {"tr_TR.UTF-8", 1254},
       {"he_IL.UTF-8", 1255}, {"ar_EG.UTF-8", 1256}, {"fa_IR.UTF-8", 1256},
       {"lt_LT.UTF-8", 1257}, {"lv_LV", 1257},       {"et_EE", 1257},
-      {"vi_VN.UTF-8", 1258}, {"th_TH.UTF-8", 874},
+      {"vi_VN.UTF-8", 1258}, {"th_TH.UTF-8", 874},  {"hi_IN.UTF-8", 65001},
   };
   for (const Case& c : cases) EXPECT_EQ(posixCodePageOfLocale(c.locale), c.expected) << c.locale;
 }
