@@ -44,7 +44,7 @@ std::string posixUtf8ToSystemText(const std::string& text);
 // is none that posixReadsCodePage accepts.
 std::optional<std::string> posixCodePageToUtf8(std::string_view bytes, UINT codePage);
 // Whether `codePage` is one of the ANSI code pages Wine gives a prefix (874, 932, 936,
-// 949, 950, 1250-1258) or UTF-8 (65001).
+// 949, 950, 1250-1258), and the C library can convert it, or UTF-8 (65001).
 bool posixReadsCodePage(UINT codePage);
 // UTF-16 text (without its byte-order mark) as UTF-8, the system text here. A surrogate
 // without its other half becomes U+FFFD; an odd last byte is dropped.

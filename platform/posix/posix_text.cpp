@@ -124,8 +124,14 @@ std::optional<std::string> posixCodePageToUtf8(std::string_view bytes, UINT code
   return text;
 }
 
+// The C library converts through modules of its own, which a stripped system may lack.
 bool posixReadsCodePage(UINT codePage) {
-  return codePage == CP_UTF8 || IsSingleByteCodePage(codePage) || IsDoubleByteCodePage(codePage);
+  if (codePage == CP_UTF8) return true;
+  if (!IsSingleByteCodePage(codePage) && !IsDoubleByteCodePage(codePage)) return false;
+  const iconv_t converter = iconv_open(kNarrowEncoding, IconvName(codePage).c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(converter);
+  return true;
 }
 
 int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
