@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-std::optional<std::string> registry;
+std::optional<std::string> systemRegistry;
 
 // A quoted registry string starting at `at` (on its opening quote), unescaped; `at` ends
 // after the closing quote. Nothing when the text holds no whole quoted string there.
@@ -28,12 +28,12 @@ std::optional<std::string> QuotedString(std::string_view line, std::size_t& at) 
 }  // namespace
 
 const std::string& posixSystemRegistry() {
-  if (!registry) {
-    registry = posixPrefix().empty()
-                   ? std::string()
-                   : posixSettingsFileOrNothing(posixPrefix() + "/system.reg", "system.reg");
+  if (!systemRegistry) {
+    systemRegistry = posixPrefix().empty()
+                         ? std::string()
+                         : posixSettingsFileOrNothing(posixPrefix() + "/system.reg", "system.reg");
   }
-  return *registry;
+  return *systemRegistry;
 }
 
 // A key's line is "[name]" with Wine's time stamp after it; keys match in any letter case,
@@ -61,6 +61,6 @@ std::vector<RegistryString> posixRegistryStrings(std::string_view registry, std:
   return strings;
 }
 
-void posixForgetSystemRegistry() { registry.reset(); }
+void posixForgetSystemRegistry() { systemRegistry.reset(); }
 
 }  // namespace platform
