@@ -120,8 +120,12 @@ const std::string* ValueOf(const ProfileEntry& entry) {
   if (entry.value) return &*entry.value;
   Profile& read = TheProfile();
   if (read.told.insert(&entry).second) {
+    const std::string codePage = std::to_string(read.codePage);
     PrintNotice("WIN.INI " + read.path + ": the value of " + entry.key + " in [" + entry.section +
-                "] is not text in code page " + std::to_string(read.codePage) +
+                (posixConvertsCodePage(read.codePage)
+                     ? "] is not text in code page " + codePage
+                     : "] is in code page " + codePage +
+                           ", for which this system has no converter (glibc's gconv modules)") +
                 "; taken as missing");
   }
   return nullptr;

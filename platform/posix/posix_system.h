@@ -40,12 +40,14 @@ int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, in
 std::string posixSystemTextToUtf8(const std::string& text);
 std::string posixUtf8ToSystemText(const std::string& text);
 // `bytes` in the Windows code page `codePage` as UTF-8, byte for byte as Windows maps them;
-// nothing when a byte is undefined there, a double-byte character is cut, or the code page
-// is none that posixReadsCodePage accepts.
+// nothing when a byte is undefined there, a double-byte character is cut, the code page is
+// none that posixReadsCodePage accepts, or text beyond ASCII finds no converter.
 std::optional<std::string> posixCodePageToUtf8(std::string_view bytes, UINT codePage);
 // Whether `codePage` is one of the ANSI code pages Wine gives a prefix (874, 932, 936,
-// 949, 950, 1250-1258), and the C library can convert it, or UTF-8 (65001).
+// 949, 950, 1250-1258) or UTF-8 (65001).
 bool posixReadsCodePage(UINT codePage);
+// Whether the C library has a converter for it, as text beyond ASCII needs.
+bool posixConvertsCodePage(UINT codePage);
 // UTF-16 text (without its byte-order mark) as UTF-8, the system text here. A surrogate
 // without its other half becomes U+FFFD; an odd last byte is dropped.
 std::string posixUtf16ToUtf8(std::string_view bytes, bool bigEndian);

@@ -3,6 +3,7 @@
 // of the prefix's files in a Windows code page.
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -99,7 +100,11 @@ const ByteTable& TableOf(UINT codePage) {
 
 }  // namespace
 
+// Every code page read holds ASCII as it is, which needs no converter of the C library.
 std::optional<std::string> posixCodePageToUtf8(std::string_view bytes, UINT codePage) {
+  if (!posixReadsCodePage(codePage)) return std::nullopt;
+  const auto isAscii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
+  if (std::all_of(bytes.begin(), bytes.end(), isAscii)) return std::string(bytes);
   std::string text;
   if (IsSingleByteCodePage(codePage)) {
     const ByteTable& table = TableOf(codePage);
@@ -117,17 +122,20 @@ std::optional<std::string> posixCodePageToUtf8(std::string_view bytes, UINT code
     }
     return std::string(bytes);
   }
-  if (!IsDoubleByteCodePage(codePage) ||
-      !Convert(kNarrowEncoding, IconvName(codePage).c_str(), bytes.data(), bytes.size(), text)) {
+  if (!Convert(kNarrowEncoding, IconvName(codePage).c_str(), bytes.data(), bytes.size(), text)) {
     return std::nullopt;
   }
   return text;
 }
 
-// The C library converts through modules of its own, which a stripped system may lack.
 bool posixReadsCodePage(UINT codePage) {
+  return codePage == CP_UTF8 || IsSingleByteCodePage(codePage) || IsDoubleByteCodePage(codePage);
+}
+
+// The C library converts through modules of its own, which a stripped system may lack.
+bool posixConvertsCodePage(UINT codePage) {
   if (codePage == CP_UTF8) return true;
-  if (!IsSingleByteCodePage(codePage) && !IsDoubleByteCodePage(codePage)) return false;
+  if (!posixReadsCodePage(codePage)) return false;
   const iconv_t converter = iconv_open(kNarrowEncoding, IconvName(codePage).c_str());
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   iconv_close(converter);
