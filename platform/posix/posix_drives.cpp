@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 #include "platform/posix/posix_system.h"
@@ -65,22 +64,6 @@ void ReadPrefixIdentity(DriveTable& table) {
   }
 }
 
-// A quoted registry string starting at `at` (on its opening quote), unescaped; `at` ends
-// after the closing quote. Nothing when the text holds no whole quoted string there.
-std::optional<std::string> QuotedString(std::string_view line, std::size_t& at) {
-  if (at >= line.size() || line[at] != '"') return std::nullopt;
-  std::string text;
-  for (++at; at < line.size(); ++at) {
-    if (line[at] == '"') {
-      ++at;
-      return text;
-    }
-    if (line[at] == '\\' && at + 1 < line.size()) ++at;
-    text += line[at];
-  }
-  return std::nullopt;
-}
-
 UINT DriveTypeOfValue(std::string_view value) {
   if (posixSameTextInAnyCase(value, "network")) return DRIVE_REMOTE;
   if (posixSameTextInAnyCase(value, "cdrom")) return DRIVE_CDROM;
@@ -89,20 +72,11 @@ UINT DriveTypeOfValue(std::string_view value) {
   return DRIVE_FIXED;  // "hd", and whatever else a prefix may hold
 }
 
-// The types the prefix's system.reg declares; every drive is fixed when it is not read.
-void ReadDriveTypes(DriveTable& table) {
-  const std::string registry =
-      posixPrefix().empty()
-          ? std::string()
-          : posixSettingsFileOrNothing(posixPrefix() + "/system.reg", "system.reg");
-  table.types = posixParseDriveTypes(registry);
-}
-
 const DriveTable& Drives() {
   if (!drives) {
     drives.emplace();
     ReadDriveFolders(*drives);
-    ReadDriveTypes(*drives);
+    drives->types = posixParseDriveTypes(posixSystemRegistry());
     ReadPrefixIdentity(*drives);
   }
   return *drives;
@@ -183,33 +157,17 @@ bool posixIsPrefixFolder(const struct stat& status) {
   return identity && identity->first == status.st_dev && identity->second == status.st_ino;
 }
 
-// system.reg: the string values "X:"="type" of the key Software\\Wine\\Drives; every other
-// key, value and line is passed over. The first value for a letter counts.
+// system.reg: the string values "X:"="type" of the key Software\\Wine\\Drives. The first
+// value for a letter counts.
 DriveTypes posixParseDriveTypes(std::string_view registry) {
   DriveTypes types;
   types.fill(DRIVE_FIXED);
   std::array<bool, kLetters> typed{};
-  bool inDrivesKey = false;
-  std::istringstream lines{std::string(registry)};
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line.front() == '[') {
-      const std::size_t end = line.rfind(']');
-      inDrivesKey = end != std::string::npos &&
-                    posixSameTextInAnyCase(std::string_view(line).substr(1, end - 1),
-                                           R"(Software\\Wine\\Drives)");
-      continue;
-    }
-    if (!inDrivesKey) continue;
-    std::size_t at = 0;
-    const std::optional<std::string> name = QuotedString(line, at);
-    if (!name || at >= line.size() || line[at] != '=') continue;
-    ++at;
-    const std::optional<std::string> value = QuotedString(line, at);
-    const int index = value ? DriveEntryIndex(*name) : -1;
+  for (const RegistryString& value : posixRegistryStrings(registry, R"(Software\\Wine\\Drives)")) {
+    const int index = DriveEntryIndex(value.name);
     if (index < 0 || typed[index]) continue;
     typed[index] = true;
-    types[index] = DriveTypeOfValue(*value);
+    types[index] = DriveTypeOfValue(value.value);
   }
   return types;
 }

@@ -1,9 +1,12 @@
 // POSIX backend: WIN.INI (drive_c/windows/win.ini of the prefix), read as Wine reads it
-// for GetProfileStringA, and the Windows directory.
+// for GetProfileStringA, in the prefix's ANSI code page, and the Windows directory.
 #include <cstring>
 #include <optional>
+#include <set>
+#include <string>
 #include <unordered_set>
 
+#include "platform/common/terminal_text.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {
@@ -14,7 +17,16 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeByteOrderMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeByteOrderMark = "\xFE\xFF";
 
-std::optional<std::vector<ProfileEntry>> profile;
+// WIN.INI as read: where it is, the code page it was read in, and the entries whose
+// missing value stderr has told of.
+struct Profile {
+  std::string path;
+  UINT codePage = 0;
+  std::vector<ProfileEntry> entries;
+  std::set<const ProfileEntry*> told;
+};
+
+std::optional<Profile> profile;
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -39,19 +51,24 @@ bool StartsWith(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
-// The text of a WIN.INI file, as the system text: UTF-16 in either byte order after its
-// byte-order mark is converted, a UTF-8 one is dropped, anything else is taken as it is.
-std::string ProfileText(std::string_view bytes) {
+// The text of a WIN.INI file: UTF-16 in either byte order after its byte-order mark is
+// converted, a UTF-8 one is dropped, and a file without one is in the ANSI code page.
+struct ProfileText {
+  std::string text;
+  bool inCodePage = false;
+};
+
+ProfileText TextOf(std::string_view bytes) {
   if (StartsWith(bytes, kUtf8ByteOrderMark)) {
-    return std::string(bytes.substr(kUtf8ByteOrderMark.size()));
+    return {std::string(bytes.substr(kUtf8ByteOrderMark.size()))};
   }
   if (StartsWith(bytes, kUtf16LeByteOrderMark)) {
-    return posixUtf16ToUtf8(bytes.substr(kUtf16LeByteOrderMark.size()), false);
+    return {posixUtf16ToUtf8(bytes.substr(kUtf16LeByteOrderMark.size()), false)};
   }
   if (StartsWith(bytes, kUtf16BeByteOrderMark)) {
-    return posixUtf16ToUtf8(bytes.substr(kUtf16BeByteOrderMark.size()), true);
+    return {posixUtf16ToUtf8(bytes.substr(kUtf16BeByteOrderMark.size()), true)};
   }
-  return std::string(bytes);
+  return {std::string(bytes), true};
 }
 
 // A section or key name as it compares, in any letter case.
@@ -61,27 +78,55 @@ std::string Folded(std::string_view name) {
   return folded;
 }
 
-std::vector<ProfileEntry> ReadProfile() {
-  if (posixPrefix().empty()) return {};
+Profile ReadProfile() {
+  Profile read;
+  if (posixPrefix().empty()) return read;
   WindowsPath path;
   path.root = posixPrefix() + "/drive_c";
   path.components = {"windows", "win.ini"};
   NativePath native;
   posixResolve(path, path.components.size(), native);
-  return posixParseProfile(posixSettingsFileOrNothing(native.path, "WIN.INI"));
+  read.path = native.path;
+  const std::string bytes = posixSettingsFileOrNothing(native.path, "WIN.INI");
+  if (bytes.empty()) return read;
+  read.codePage = posixAnsiCodePage();
+  if (!posixReadsCodePage(read.codePage) && TextOf(bytes).inCodePage) {
+    PrintNotice("WIN.INI " + read.path + " is in code page " + std::to_string(read.codePage) +
+                ", which system.reg names and this program cannot read; taken as missing");
+    return read;
+  }
+  read.entries = posixParseProfile(bytes, read.codePage);
+  return read;
 }
 
-const std::vector<ProfileEntry>& Profile() {
+Profile& TheProfile() {
   if (!profile) profile = ReadProfile();
   return *profile;
 }
 
-// The value of the entry whose section and key match in any letter case.
-const std::string* FindValue(std::string_view section, std::string_view key) {
-  for (const ProfileEntry& entry : Profile()) {
+// The entry whose section and key match in any letter case.
+const ProfileEntry* FindEntry(std::string_view section, std::string_view key) {
+  for (const ProfileEntry& entry : TheProfile().entries) {
     if (posixSameTextInAnyCase(entry.section, section) && posixSameTextInAnyCase(entry.key, key)) {
-      return &entry.value;
+      return &entry;
     }
+  }
+  return nullptr;
+}
+
+// The entry's value; nothing, said once on stderr, when it is not text in the code page,
+// since a guess at it could name another folder.
+const std::string* ValueOf(const ProfileEntry& entry) {
+  if (entry.value) return &*entry.value;
+  Profile& read = TheProfile();
+  if (read.told.insert(&entry).second) {
+    const std::string codePage = std::to_string(read.codePage);
+    PrintNotice("WIN.INI " + read.path + ": the value of " + entry.key + " in [" + entry.section +
+                (posixConvertsCodePage(read.codePage)
+                     ? "] is not text in code page " + codePage
+                     : "] is in code page " + codePage +
+                           ", for which this system has no converter (glibc's gconv modules)") +
+                "; taken as missing");
   }
   return nullptr;
 }
@@ -93,8 +138,9 @@ const std::string* FindValue(std::string_view section, std::string_view key) {
 DWORD posixGetProfileString(const char* section, const char* key, const char* fallback, char* out,
                             DWORD size) {
   if (out == nullptr || size == 0) return 0;
-  const std::string* found =
-      section != nullptr && key != nullptr ? FindValue(Trimmed(section), Trimmed(key)) : nullptr;
+  const ProfileEntry* entry =
+      section != nullptr && key != nullptr ? FindEntry(Trimmed(section), Trimmed(key)) : nullptr;
+  const std::string* found = entry != nullptr ? ValueOf(*entry) : nullptr;
   std::string_view value = found != nullptr ? std::string_view(*found) : std::string_view();
   if (found == nullptr && fallback != nullptr) {
     value = fallback;
@@ -113,10 +159,16 @@ UINT posixGetWindowsDirectory(char* out, UINT size) {
   return length;
 }
 
-// Lines end at CR, LF or both; a NUL ends the name or value it stands in. Only the first
-// section of a name counts and, in it, the first entry of a key, as Wine reads the file.
-std::vector<ProfileEntry> posixParseProfile(std::string_view bytes) {
-  const std::string text = ProfileText(bytes);
+// Lines end at CR, LF or both. Only the first section of a name counts and, in it, the
+// first entry of a key, as Wine reads the file. Blanks, CR, LF, NUL, ';', '=' and '[' at a
+// line's start are never part of a double-byte character, so they are found in the bytes.
+std::vector<ProfileEntry> posixParseProfile(std::string_view bytes, UINT codePage) {
+  const ProfileText source = TextOf(bytes);
+  const auto utf8Of = [&](std::string_view raw) -> std::optional<std::string> {
+    if (!source.inCodePage) return std::string(raw);
+    return posixCodePageToUtf8(raw, codePage);
+  };
+  const std::string& text = source.text;
   std::vector<ProfileEntry> entries;
   std::unordered_set<std::string> sectionsSeen;
   std::unordered_set<std::string> keysSeen;
@@ -126,23 +178,36 @@ std::vector<ProfileEntry> posixParseProfile(std::string_view bytes) {
   while (start < text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
-    const std::string_view line = Trimmed(std::string_view(text).substr(start, end - start));
+    const std::string_view raw = Trimmed(std::string_view(text).substr(start, end - start));
     start = end + 1;
-    if (line.empty() || line.front() == ';') continue;
-    if (line.front() == '[') {
-      const std::size_t close = line.find(']');
+    if (raw.empty() || raw.front() == ';') continue;
+    const std::optional<std::string> converted = utf8Of(raw);
+    if (raw.front() == '[') {
+      // Of a line that is no text, the bytes before the first ']' name the section when
+      // they are text: that ']' is then no half of a double-byte character.
+      const std::size_t close = converted ? converted->find(']') : raw.find(']');
       if (close == std::string_view::npos) continue;
-      section = std::string(Trimmed(BeforeNul(line.substr(1, close - 1))));
+      const std::optional<std::string> name =
+          converted ? converted->substr(1, close - 1) : utf8Of(raw.substr(1, close - 1));
+      sectionCounts = false;
+      if (!name) continue;
+      section = std::string(Trimmed(BeforeNul(*name)));
       sectionCounts = sectionsSeen.insert(Folded(*section)).second;
       continue;
     }
+    const std::string_view line = converted ? std::string_view(*converted) : raw;
     const std::size_t equals = line.find('=');
     if (!section || !sectionCounts || equals == std::string_view::npos) continue;
-    const std::string_view key = Trimmed(BeforeNul(line.substr(0, equals)));
+    const std::optional<std::string> key =
+        converted ? std::string(Trimmed(BeforeNul(line.substr(0, equals))))
+                  : utf8Of(Trimmed(BeforeNul(line.substr(0, equals))));
     // Joined by a NUL, which no name holds.
-    if (key.empty() || !keysSeen.insert(Folded(*section) + '\0' + Folded(key)).second) continue;
-    entries.push_back({*section, std::string(key),
-                       std::string(Unquoted(Trimmed(BeforeNul(line.substr(equals + 1)))))});
+    if (!key || key->empty() || !keysSeen.insert(Folded(*section) + '\0' + Folded(*key)).second) {
+      continue;
+    }
+    std::optional<std::string> value;
+    if (converted) value = std::string(Unquoted(Trimmed(BeforeNul(line.substr(equals + 1)))));
+    entries.push_back({*section, *key, value});
   }
   return entries;
 }

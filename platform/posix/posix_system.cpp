@@ -20,6 +20,7 @@ void KillSelf() {
 
 void posixRefreshSystemState() {
   posixForgetPrefixAndDrives();
+  posixForgetSystemRegistry();
   posixForgetProfile();
   posixForgetListings();
   posixForgetDescent();

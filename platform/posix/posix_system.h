@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, in
                              int outBytes, const char* fallbackChar, BOOL* usedFallback);
 std::string posixSystemTextToUtf8(const std::string& text);
 std::string posixUtf8ToSystemText(const std::string& text);
+// `bytes` in the Windows code page `codePage` as UTF-8, byte for byte as Windows maps them;
+// nothing when a byte is undefined there, a double-byte character is cut, the code page is
+// none that posixReadsCodePage accepts, or text beyond ASCII finds no converter.
+std::optional<std::string> posixCodePageToUtf8(std::string_view bytes, UINT codePage);
+// Whether `codePage` is one of the ANSI code pages Wine gives a prefix (874, 932, 936,
+// 949, 950, 1250-1258) or UTF-8 (65001).
+bool posixReadsCodePage(UINT codePage);
+// Whether the C library has a converter for it, as text beyond ASCII needs.
+bool posixConvertsCodePage(UINT codePage);
 // UTF-16 text (without its byte-order mark) as UTF-8, the system text here. A surrogate
 // without its other half becomes U+FFFD; an odd last byte is dropped.
 std::string posixUtf16ToUtf8(std::string_view bytes, bool bigEndian);
@@ -67,6 +77,26 @@ int posixDriveHolding(const std::string& folder);
 BOOL posixDriveMapsFileSystemRoot(const char* root);
 // Whether an entry's stat is that of the prefix folder, which listings leave out.
 bool posixIsPrefixFolder(const struct stat& status);
+// posix_registry.cpp: the prefix's system.reg.
+// Its text, read once; empty when there is none or it cannot be read (said on stderr).
+const std::string& posixSystemRegistry();
+struct RegistryString {
+  std::string name;
+  std::string value;
+};
+// The string values ("name"="value", unescaped) of the key `key` ("A\\B" as system.reg
+// writes it, any letter case) in a system.reg text, in file order.
+std::vector<RegistryString> posixRegistryStrings(std::string_view registry, std::string_view key);
+void posixForgetSystemRegistry();
+
+// posix_code_page.cpp: the prefix's ANSI code page.
+// The code page system.reg names (Nls\CodePage, value ACP), else the one Wine would give
+// the environment's locale.
+UINT posixAnsiCodePage();
+// The ANSI code page Wine gives a Unix locale name ("ru_RU.UTF-8": 1251), 1252 for "C",
+// "POSIX" and every language it has no other for.
+UINT posixCodePageOfLocale(std::string_view locale);
+
 // The type of each drive letter 'A'+i.
 using DriveTypes = std::array<UINT, 26>;
 // The types a system.reg text declares (DRIVE_FIXED for every letter it leaves out).
@@ -77,15 +107,17 @@ void posixForgetPrefixAndDrives();
 struct ProfileEntry {
   std::string section;
   std::string key;
-  std::string value;
+  std::optional<std::string> value;  // nothing: not text in the file's code page
 };
 // The entries of a WIN.INI file's bytes, in file order: each "key=value" line under its
 // "[section]", section, key and value trimmed of blanks and the value of one pair of
-// enclosing quotes. UTF-16 with a byte-order mark is read as well as UTF-8 (with or
-// without one). Comments (';'), lines without '=' or with an empty key, lines before any
-// section, and lines holding a NUL (a binary file) are passed over. No two entries match
-// in section and key in any letter case.
-std::vector<ProfileEntry> posixParseProfile(std::string_view bytes);
+// enclosing quotes, as UTF-8. After a byte-order mark the file is UTF-8 or UTF-16;
+// without one it is in `codePage`, the prefix's ANSI code page: a line that is not text
+// there gives an entry without a value when its key is text, and a section whose name is
+// not text gives no entries. A NUL ends the name or value it stands in. Comments (';'),
+// lines without '=' or with an empty key, and lines before any section are passed over.
+// No two entries match in section and key in any letter case.
+std::vector<ProfileEntry> posixParseProfile(std::string_view bytes, UINT codePage);
 DWORD posixGetProfileString(const char* section, const char* key, const char* fallback, char* out,
                             DWORD size);
 UINT posixGetWindowsDirectory(char* out, UINT size);

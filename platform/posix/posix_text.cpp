@@ -1,10 +1,15 @@
 // POSIX backend: text conversions. The system code page is UTF-8 here, and wchar_t holds
-// UTF-32, so CP_ACP and CP_UTF8 are the same conversion, done by iconv.
+// UTF-32, so CP_ACP and CP_UTF8 are the same conversion, done by iconv; so is the reading
+// of the prefix's files in a Windows code page.
 #include <iconv.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <optional>
 
 #include "platform/common/utf8.h"
 #include "platform/posix/posix_system.h"
@@ -27,8 +32,9 @@ bool Convert(const char* toEncoding, const char* fromEncoding, const char* in, s
              std::string& out) {
   iconv_t converter = iconv_open(toEncoding, fromEncoding);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  // One UTF-8 byte becomes at most four UTF-32 bytes, and no UTF-32 character needs more
-  // than its own four bytes in UTF-8, so a single call always has room.
+  // One UTF-8 byte becomes at most four UTF-32 bytes, no UTF-32 character needs more than
+  // its own four bytes in UTF-8, and no byte of a Windows code page more than three bytes
+  // of UTF-8, so a single call always has room.
   out.assign(bytes * 4, '\0');
   char* input = const_cast<char*>(in);
   std::size_t inputLeft = bytes;
@@ -36,7 +42,9 @@ bool Convert(const char* toEncoding, const char* fromEncoding, const char* in, s
   std::size_t outputLeft = out.size();
   const bool converted =
       iconv(converter, &input, &inputLeft, &output, &outputLeft) != static_cast<std::size_t>(-1) &&
-      inputLeft == 0;
+      inputLeft == 0 &&
+      // What the converter holds back (a character that a combining one might follow).
+      iconv(converter, nullptr, nullptr, &output, &outputLeft) != static_cast<std::size_t>(-1);
   iconv_close(converter);
   out.resize(out.size() - outputLeft);
   return converted;
@@ -61,7 +69,78 @@ int Deliver(const std::string& converted, std::size_t unit, void* out, int outUn
   return static_cast<int>(units);
 }
 
+bool IsSingleByteCodePage(UINT codePage) {
+  return codePage == 874 || (codePage >= 1250 && codePage <= 1258);
+}
+
+bool IsDoubleByteCodePage(UINT codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+std::string IconvName(UINT codePage) { return "CP" + std::to_string(codePage); }
+
+// Each byte of a single-byte code page as UTF-8, nothing for a byte the code page leaves
+// undefined. Taken byte by byte, as Windows maps them: iconv would join a letter and a
+// combining mark that follows it (CP1255, CP1258) into one character, Windows does not.
+using ByteTable = std::array<std::optional<std::string>, 256>;
+
+const ByteTable& TableOf(UINT codePage) {
+  static std::map<UINT, ByteTable> tables;
+  const auto [found, added] = tables.try_emplace(codePage);
+  if (added) {
+    const std::string name = IconvName(codePage);
+    for (int byte = 0; byte < 256; ++byte) {
+      const char in = static_cast<char>(byte);
+      std::string out;
+      if (Convert(kNarrowEncoding, name.c_str(), &in, 1, out)) found->second[byte] = out;
+    }
+  }
+  return found->second;
+}
+
 }  // namespace
+
+// Every code page read holds ASCII as it is, which needs no converter of the C library.
+std::optional<std::string> posixCodePageToUtf8(std::string_view bytes, UINT codePage) {
+  if (!posixReadsCodePage(codePage)) return std::nullopt;
+  const auto isAscii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
+  if (std::all_of(bytes.begin(), bytes.end(), isAscii)) return std::string(bytes);
+  std::string text;
+  if (IsSingleByteCodePage(codePage)) {
+    const ByteTable& table = TableOf(codePage);
+    for (const char byte : bytes) {
+      const std::optional<std::string>& character = table[static_cast<unsigned char>(byte)];
+      if (!character) return std::nullopt;
+      text += *character;
+    }
+    return text;
+  }
+  std::string wide;
+  if (codePage == CP_UTF8) {
+    if (!Convert(kWideEncoding, kNarrowEncoding, bytes.data(), bytes.size(), wide)) {
+      return std::nullopt;
+    }
+    return std::string(bytes);
+  }
+  if (!Convert(kNarrowEncoding, IconvName(codePage).c_str(), bytes.data(), bytes.size(), text)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool posixReadsCodePage(UINT codePage) {
+  return codePage == CP_UTF8 || IsSingleByteCodePage(codePage) || IsDoubleByteCodePage(codePage);
+}
+
+// The C library converts through modules of its own, which a stripped system may lack.
+bool posixConvertsCodePage(UINT codePage) {
+  if (codePage == CP_UTF8) return true;
+  if (!posixReadsCodePage(codePage)) return false;
+  const iconv_t converter = iconv_open(kNarrowEncoding, IconvName(codePage).c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(converter);
+  return true;
+}
 
 int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                              int outBytes, const char* fallbackChar, BOOL* usedFallback) {

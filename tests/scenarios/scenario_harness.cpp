@@ -783,10 +783,11 @@ std::unique_ptr<Child> Sandbox::Start(const std::vector<std::string>& arguments,
                            : launch == Launch::kThroughLink ? ownPath
                                                             : (Media() / name).string();
 
-  std::vector<std::string> environment =
-      Environment({"DISPLAY", "WAYLAND_DISPLAY", "WINEPREFIX", "HOME", "WINEDLLOVERRIDES",
-                   "ASAN_OPTIONS", "UBSAN_OPTIONS"},
-                  {});
+  std::set<std::string> replaced = {"DISPLAY",          "WAYLAND_DISPLAY", "WINEPREFIX",   "HOME",
+                                    "WINEDLLOVERRIDES", "ASAN_OPTIONS",    "UBSAN_OPTIONS"};
+  if (locale_) replaced.insert({"LC_ALL", "LC_CTYPE", "LANG"});
+  std::vector<std::string> environment = Environment(replaced, {});
+  if (locale_) environment.push_back("LC_ALL=" + *locale_);
   const fs::path root = fs::canonical(prefix_.Root());
   const fs::path winePrefix = winePrefix_.value_or(prefix_.Prefix());
   if (!winePrefix.empty()) environment.push_back("WINEPREFIX=" + winePrefix.string());

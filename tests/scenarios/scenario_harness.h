@@ -237,6 +237,9 @@ class Sandbox {
   // Runs from now on write their standard error to a pseudo-terminal `columns` wide
   // (0: to a file again), raw, so that the bytes the program writes arrive as they are.
   void GiveStandardErrorATerminal(int columns) { terminalColumns_ = columns; }
+  // Runs from now on take their character set from `locale` (LC_ALL), whatever the test
+  // runs in: under Wine, the locale names the prefix's ANSI code page.
+  void UseLocale(const std::string& locale) { locale_ = locale; }
   // Runs from now on start in the native `folder` (Launch::kFullPath only).
   void StartIn(const fs::path& folder) { workFolder_ = folder; }
   // True when the program runs under a launcher (the Windows build under Wine).
@@ -291,6 +294,7 @@ class Sandbox {
   bool windowsFilePaths_ = false;
   std::optional<fs::path> winePrefix_;  // instead of the sandbox's prefix
   int terminalColumns_ = 0;
+  std::optional<std::string> locale_;
   Snapshot before_;
 };
 

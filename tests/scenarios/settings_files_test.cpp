@@ -46,14 +46,19 @@ class RegisteredHost : public ::testing::Test {
   Sandbox box;
 };
 
-// Expects a run that installed the payload into E:\Host, proposed with `label`.
-void ExpectInstalledIntoHost(const Sandbox& box, const Outcome& out, const char* label) {
+// Expects a run that installed the payload into `host`, proposed with `label`.
+void ExpectInstalledInto(const Sandbox& box, const Outcome& out, const std::string& host,
+                         const char* label) {
   ExpectInstalled(out);
   const std::vector<Event> dialogs = out.Dialogs("destination");
   ASSERT_EQ(dialogs.size(), 1u) << out.Log();
-  EXPECT_EQ(dialogs[0]["accepted"], "E:\\Host");
+  EXPECT_EQ(dialogs[0]["accepted"], host);
   EXPECT_EQ(dialogs[0]["label"], label);
-  EXPECT_EQ(ReadTree(box.Native("E:\\Host\\rp")), ReadTree(box.Media() / "rp"));
+  EXPECT_EQ(ReadTree(box.Native(host + "\\rp")), ReadTree(box.Media() / "rp"));
+}
+
+void ExpectInstalledIntoHost(const Sandbox& box, const Outcome& out, const char* label) {
+  ExpectInstalledInto(box, out, "E:\\Host", label);
 }
 
 // ---- An answers file that is no regular file within the bound -------------------------
@@ -160,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct WinIniCase {
   const char* name;
   std::string content;
-  const char* label;  // of the destination dialog: whether the registration counted
+  const char* label;              // of the destination dialog: whether the registration counted
+  const char* host = "E:\\Host";  // the installation registered, in UTF-8
 };
 
 // `text` (ASCII) in UTF-16LE with its byte-order mark, as Windows' own editors save it.
@@ -172,28 +178,42 @@ std::string Utf16Le(const std::string& text) {
 
 class WinIniAsWineReadsIt : public HostOnDriveE<WinIniCase> {};
 
-// E:\Host is registered (or not) in WIN.INI, and is the one installation on the drives
-// either way; the dialog's label tells whether the registration was read.
+// The host is registered (or not) in WIN.INI; the dialog's label tells whether the
+// registration was read, and a registration read is taken at once, no folder searched.
+// The prefix is in code page 1252, as Wine makes it in C.UTF-8 and records it.
 TEST_P(WinIniAsWineReadsIt, FindsTheRegisteredInstallation) {
   const WinIniCase& c = GetParam();
+  box.UseLocale("C.UTF-8");
+  if (!box.UnderLauncher()) box.Prefix().SetAnsiCodePage("1252");
+  box.Prefix().MakeInstallation(c.host);
   box.Prefix().SetWinIni(c.content);
 
-  const Outcome out = box.Run(box.Silent(), {box.Native("E:\\Host")});
+  const Outcome out = box.Run(box.Silent(), {box.Native(c.host)});
 
-  ExpectInstalledIntoHost(box, out, c.label);
+  ExpectInstalledInto(box, out, c.host, c.label);
+  if (std::string(c.label) == kRegisteredLabel) {
+    for (const std::string& status : out.StatusTexts()) {
+      EXPECT_FALSE(StartsWith(status, "Searching for previous installation:")) << status;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, WinIniAsWineReadsIt,
-    ::testing::Values(WinIniCase{"Utf16LeWithByteOrderMark",
-                                 Utf16Le("[windows]\r\nload=\r\n[kelvo]\r\nLocation=E:\\Host\r\n"),
-                                 kRegisteredLabel},
-                      WinIniCase{"CrOnlyLineEnds", "[windows]\rload=\r[kelvo]\rLocation=E:\\Host\r",
-                                 kRegisteredLabel},
-                      WinIniCase{
-                          "TheFirstOfTwoSectionsCounts",
-                          "[kelvo]\r\nOther=1\r\n[windows]\r\n[KELVO]\r\nLocation=E:\\Host\r\n",
-                          kRecommendedLabel}),
+    ::testing::Values(
+        WinIniCase{"Utf16LeWithByteOrderMark",
+                   Utf16Le("[windows]\r\nload=\r\n[kelvo]\r\nLocation=E:\\Host\r\n"),
+                   kRegisteredLabel},
+        WinIniCase{"CrOnlyLineEnds", "[windows]\rload=\r[kelvo]\rLocation=E:\\Host\r",
+                   kRegisteredLabel},
+        WinIniCase{"TheFirstOfTwoSectionsCounts",
+                   "[kelvo]\r\nOther=1\r\n[windows]\r\n[KELVO]\r\nLocation=E:\\Host\r\n",
+                   kRecommendedLabel},
+        // As WriteProfileStringA leaves it: 0xFC for the letter. Read otherwise,
+        // the search would find E:\Host too and say "multiple locations".
+        WinIniCase{"InTheAnsiCodePage",
+                   "[windows]\r\nload=\r\n[kelvo]\r\nLocation=E:\\M\xFCller\\Host\r\n",
+                   kRegisteredLabel, "E:\\M\xC3\xBCller\\Host"}),
     CaseName());
 
 // ---- Control characters on the terminal ----------------------------------------------
