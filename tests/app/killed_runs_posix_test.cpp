@@ -71,7 +71,8 @@ class BindfsMount {
              static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int wait = 0; wait < 500 && !Mounted(); ++wait) {
+    // Up to 30 s: a machine busy with other builds can take seconds to start the daemon.
+    for (int wait = 0; wait < 3000 && !Mounted(); ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
