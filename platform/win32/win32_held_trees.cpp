@@ -129,11 +129,17 @@ bool HoldEach(const std::vector<std::string>& components, std::string& path,
 }
 
 // The real path of the open folder `folder`, in the form of the Windows API ("X:\..." or
-// "\\server\share\..."); empty with the last error set when the system cannot say.
+// "\\server\share\..."); empty with the last error set when the system cannot say, as
+// Windows before Vista never can.
 std::string RealPathOf(HANDLE folder) {
+  const Win32GetFinalPathNameByHandleA finalPathOf = win32NewerGetFinalPathNameByHandleA();
+  if (finalPathOf == nullptr) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return {};
+  }
   char real[MAX_PATH];
-  const ::DWORD length = ::GetFinalPathNameByHandleA(folder, real, sizeof real,
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  const ::DWORD length =
+      finalPathOf(folder, real, sizeof real, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length == 0 || length >= sizeof real) {
     if (length != 0) ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return {};
