@@ -1,7 +1,7 @@
 // Win32 backend: the functions of Windows newer than XP, looked up when first asked for, so
 // that the program imports nothing XP's system files lack and takes the older way where
-// the system has no such function. TCI_AS_ON_WINDOWS_XP=1 makes every one of them missing,
-// so that the older ways are tested on any Windows.
+// the system has no such function; and the native call that older way takes. TCI_AS_ON_WINDOWS_XP=1
+// makes every one of them missing, so that the older ways are tested on any Windows.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -17,11 +17,12 @@ bool AsOnWindowsXp() {
   return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-// Kernel32's export `name`, or null when it has none or the test asks for XP's answer.
-FARPROC KernelFunction(const char* name) {
-  if (AsOnWindowsXp()) return nullptr;
-  const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-  return kernel == nullptr ? nullptr : ::GetProcAddress(kernel, name);
+// The export `name` of the loaded `dll`, or null when it has none; XP's own answer when
+// the test asks for it.
+FARPROC SystemFunction(const char* dll, const char* name, bool sinceXp) {
+  if (!sinceXp && AsOnWindowsXp()) return nullptr;
+  const HMODULE module = ::GetModuleHandleA(dll);
+  return module == nullptr ? nullptr : ::GetProcAddress(module, name);
 }
 
 // A lookup made once, whatever thread asks first; null is an answer too, kept apart from
@@ -29,10 +30,12 @@ FARPROC KernelFunction(const char* name) {
 template <typename Function>
 class Lookup {
  public:
-  explicit constexpr Lookup(const char* name) : name_(name) {}
+  // A function of kernel32 newer than XP, or one of `dll` that XP has too.
+  explicit constexpr Lookup(const char* name, const char* dll = nullptr) : name_(name), dll_(dll) {}
   Function get() {
     if (!asked_.load(std::memory_order_acquire)) {
-      found_.store(KernelFunction(name_), std::memory_order_relaxed);
+      found_.store(SystemFunction(dll_ != nullptr ? dll_ : "kernel32.dll", name_, dll_ != nullptr),
+                   std::memory_order_relaxed);
       asked_.store(true, std::memory_order_release);
     }
     // Through the type that stands for any function, as GetProcAddress's answer is meant.
@@ -43,12 +46,14 @@ class Lookup {
 
  private:
   const char* name_;
+  const char* dll_;
   std::atomic<FARPROC> found_{nullptr};
   std::atomic<bool> asked_{false};
 };
 
 Lookup<Win32SetFileInformationByHandle> setFileInformationByHandle("SetFileInformationByHandle");
 Lookup<Win32GetFinalPathNameByHandleA> getFinalPathNameByHandleA("GetFinalPathNameByHandleA");
+Lookup<Win32NtQueryInformationFile> ntQueryInformationFile("NtQueryInformationFile", "ntdll.dll");
 
 using TickCount64Function = ULONGLONG(WINAPI*)();
 Lookup<TickCount64Function> tickCount64("GetTickCount64");
@@ -79,6 +84,8 @@ Win32SetFileInformationByHandle win32NewerSetFileInformationByHandle() {
 Win32GetFinalPathNameByHandleA win32NewerGetFinalPathNameByHandleA() {
   return getFinalPathNameByHandleA.get();
 }
+
+Win32NtQueryInformationFile win32NtQueryInformationFile() { return ntQueryInformationFile.get(); }
 
 }  // namespace platform
 

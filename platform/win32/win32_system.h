@@ -46,6 +46,12 @@ using Win32SetFileInformationByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDL
 using Win32GetFinalPathNameByHandleA = DWORD(WINAPI*)(HANDLE, char*, DWORD, DWORD);
 Win32SetFileInformationByHandle win32NewerSetFileInformationByHandle();
 Win32GetFinalPathNameByHandleA win32NewerGetFinalPathNameByHandleA();
+// Ntdll's NtQueryInformationFile, which every NT has: with kFileNameInformation it names
+// a file's path on its volume, from the volume's root.
+constexpr ULONG kFileNameInformation = 9;
+using Win32NtQueryInformationFile = LONG(WINAPI*)(HANDLE, void* status, void* out, ULONG size,
+                                                  ULONG informationClass);
+Win32NtQueryInformationFile win32NtQueryInformationFile();
 
 // win32_memory.cpp
 HGLOBAL win32GlobalAlloc(UINT flags, std::size_t bytes);
