@@ -1,7 +1,7 @@
 // Win32 backend: the functions of Windows newer than XP, looked up when first asked for, so
 // that the program imports nothing XP's system files lack and takes the older way where
-// the system has no such function; and the native call that older way takes. TCI_AS_ON_WINDOWS_XP=1
-// makes every one of them missing, so that the older ways are tested on any Windows.
+// the system has none; and the native call that older way takes. TCI_AS_ON_WINDOWS_XP=1
+// makes every newer one missing, so that the older ways are tested on any Windows.
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -19,8 +19,8 @@ bool AsOnWindowsXp() {
 
 // The export `name` of the loaded `dll`, or null when it has none; XP's own answer when
 // the test asks for it.
-FARPROC SystemFunction(const char* dll, const char* name, bool sinceXp) {
-  if (!sinceXp && AsOnWindowsXp()) return nullptr;
+FARPROC SystemFunction(const char* dll, const char* name, bool xpHasIt) {
+  if (!xpHasIt && AsOnWindowsXp()) return nullptr;
   const HMODULE module = ::GetModuleHandleA(dll);
   return module == nullptr ? nullptr : ::GetProcAddress(module, name);
 }
