@@ -1,6 +1,8 @@
 # Cross-building the 32-bit Windows program with Debian's mingw-w64 (i686). The -posix
-# compilers bring std::thread, which GoogleTest needs. Every program is linked statically,
-# so that it needs no DLL beyond Windows' own, and the tests run under Wine.
+# compilers bring std::thread, which GoogleTest needs; the one import of their thread library
+# that Windows XP lacks, GetTickCount64, the program supplies itself
+# (platform/win32/win32_newer_functions.cpp). Every program is linked statically, so that it
+# needs no DLL beyond Windows' own, and the tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 

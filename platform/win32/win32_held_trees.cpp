@@ -128,12 +128,49 @@ bool HoldEach(const std::vector<std::string>& components, std::string& path,
   return true;
 }
 
-// The real path of the open folder `folder`, in the form of the Windows API ("X:\..." or
-// "\\server\share\..."); empty with the last error set when the system cannot say.
-std::string RealPathOf(HANDLE folder) {
+// Before Vista: the path of the open folder `folder` on its volume, as the native call
+// names it, below the drive of `named`, the full path it was opened by. A link that leads
+// to another volume makes it a path of another folder or of none, which the caller's check
+// of identities refuses. Empty, with the last error set, for a share or when it cannot say.
+std::string PathOnVolumeOf(HANDLE folder, const std::string& named) {
+  const Win32NtQueryInformationFile query = win32NtQueryInformationFile();
+  if (query == nullptr || RootLength(named) != 3) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return {};
+  }
+  // FILE_NAME_INFORMATION, and the status block the call fills in.
+  struct {
+    ULONG bytes;
+    wchar_t name[MAX_PATH];
+  } information{};
+  void* status[2] = {};
+  if (query(folder, status, &information, sizeof information, kFileNameInformation) < 0 ||
+      information.bytes == 0 || information.bytes > sizeof information.name ||
+      information.name[0] != L'\\') {
+    ::SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+    return {};
+  }
+  char path[MAX_PATH];
+  BOOL lost = FALSE;
+  const int length = ::WideCharToMultiByte(CP_ACP, 0, information.name,
+                                           static_cast<int>(information.bytes / sizeof(wchar_t)),
+                                           path, sizeof path - 3, nullptr, &lost);
+  if (length <= 0 || lost) {
+    ::SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+    return {};
+  }
+  return named.substr(0, 2) + std::string(path, static_cast<std::size_t>(length));
+}
+
+// The real path of the open folder `folder`, opened by the full path `named`, in the form
+// of the Windows API ("X:\..." or "\\server\share\..."); empty with the last error set
+// when the system cannot say.
+std::string RealPathOf(HANDLE folder, const std::string& named) {
+  const Win32GetFinalPathNameByHandleA finalPathOf = win32NewerGetFinalPathNameByHandleA();
+  if (finalPathOf == nullptr) return PathOnVolumeOf(folder, named);
   char real[MAX_PATH];
-  const ::DWORD length = ::GetFinalPathNameByHandleA(folder, real, sizeof real,
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  const ::DWORD length =
+      finalPathOf(folder, real, sizeof real, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   if (length == 0 || length >= sizeof real) {
     if (length != 0) ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return {};
@@ -168,7 +205,7 @@ void Hold(HeldTree& tree, const char* path) {
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   // Where the system cannot say the real path, the path named stands for it, the folder
   // it names still checked below.
-  std::string real = named.valid() ? RealPathOf(named.get()) : std::string();
+  std::string real = named.valid() ? RealPathOf(named.get(), tree.named) : std::string();
   if (named.valid() && real.empty()) real = tree.named;
   FileIdentity expected{};
   FileIdentity found{};

@@ -8,18 +8,31 @@
 namespace platform {
 namespace {
 
+// The lock, made before main runs and never deleted, since the handler may run while the
+// process ends: a critical section, which every Windows has.
+class RememberedLock {
+ public:
+  RememberedLock() { ::InitializeCriticalSection(&section_); }
+  RememberedLock(const RememberedLock&) = delete;
+  RememberedLock& operator=(const RememberedLock&) = delete;
+  ::CRITICAL_SECTION* get() { return &section_; }
+
+ private:
+  ::CRITICAL_SECTION section_{};
+};
+
 // The file to remove, as the wide calls name it whatever its length; empty when none is
 // remembered. The handler runs on a thread of its own: the lock keeps it from reading a
 // path half-written.
-::SRWLOCK rememberedLock = SRWLOCK_INIT;
+RememberedLock rememberedLock;
 std::wstring remembered;
 bool handlerInstalled = false;
 
 // Holds the lock for the object's life.
 class RememberedHeld {
  public:
-  RememberedHeld() { ::AcquireSRWLockExclusive(&rememberedLock); }
-  ~RememberedHeld() { ::ReleaseSRWLockExclusive(&rememberedLock); }
+  RememberedHeld() { ::EnterCriticalSection(rememberedLock.get()); }
+  ~RememberedHeld() { ::LeaveCriticalSection(rememberedLock.get()); }
   RememberedHeld(const RememberedHeld&) = delete;
   RememberedHeld& operator=(const RememberedHeld&) = delete;
 };

@@ -1,7 +1,9 @@
 // Win32 backend: replacement files. Each is created under a new name in the target's
 // folder and marked at once to be removed when its last handle closes, which the system
 // does however the process ends, killed included; only for the move over the target is
-// the mark lifted, and the interrupt service then covers the name.
+// the mark lifted, and the interrupt service then covers the name. Windows before Vista
+// has no such mark: there the interrupt service covers the name from its creation, and a
+// file a killed run left is removed by the next run into its folder.
 #include <fcntl.h>
 
 #include <cerrno>
@@ -36,11 +38,15 @@ struct ReplacementFile {
 namespace {
 
 // Sets or lifts the mark that has the system remove the file when its last handle closes;
-// FALSE with the last error set.
+// FALSE with the last error set, ERROR_CALL_NOT_IMPLEMENTED where the system has no mark.
 BOOL Mark(ReplacementFile& replacement, bool remove) {
+  const Win32SetFileInformationByHandle setInformation = win32NewerSetFileInformationByHandle();
+  if (setInformation == nullptr) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+  }
   ::FILE_DISPOSITION_INFO disposition{remove};
-  if (!::SetFileInformationByHandle(replacement.file, FileDispositionInfo, &disposition,
-                                    sizeof disposition)) {
+  if (!setInformation(replacement.file, FileDispositionInfo, &disposition, sizeof disposition)) {
     return FALSE;
   }
   replacement.marked = remove;
@@ -105,7 +111,9 @@ ReplacementFile* win32CreateReplacementFile(const char* target, std::FILE* sourc
     win32FailWithLastError();
     return nullptr;
   }
-  if (!Mark(*replacement, true)) {
+  if (win32NewerSetFileInformationByHandle() == nullptr) {
+    RememberTemporaryFile(replacement->path.c_str());
+  } else if (!Mark(*replacement, true)) {
     win32FailWithLastError();
     // Without the mark, the name is removed as the file is closed.
     ::DeleteFileW(replacement->unlimitedPath.c_str());
@@ -139,7 +147,7 @@ BOOL win32ReplaceTarget(ReplacementFile* replacement) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (!Mark(*replacement, false)) return FALSE;
+  if (replacement->marked && !Mark(*replacement, false)) return FALSE;
   RememberTemporaryFile(replacement->path.c_str());
   if (!::MoveFileExW(replacement->unlimitedPath.c_str(), replacement->unlimitedTarget.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -203,12 +211,13 @@ ReplacementSizes win32MeasureReplacement(ReplacementFile* replacement) {
 }
 
 // The mark is set again on a file that has not replaced its target, so that it is removed
-// by its handle, which can only be this file's.
+// by its handle, which can only be this file's; where it cannot be, its name is removed
+// while the handle still holds the file.
 void win32ReleaseReplacementFile(ReplacementFile* replacement) {
   if (replacement->stream != nullptr) std::fclose(replacement->stream);
   if (replacement->file != INVALID_HANDLE_VALUE) {
     if (!replacement->replaced && !replacement->marked) {
-      Mark(*replacement, true);
+      if (!Mark(*replacement, true)) ::DeleteFileW(replacement->unlimitedPath.c_str());
       ForgetTemporaryFile();
     }
     ::CloseHandle(replacement->file);

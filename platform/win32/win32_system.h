@@ -39,6 +39,20 @@ DWORD win32GetModuleFileName(void* module, char* out, DWORD size);
 BOOL win32GetVersion(OSVERSIONINFOA* info);
 int win32StderrTerminalColumns();
 
+// win32_newer_functions.cpp: the functions newer than Windows XP, found at run time; null
+// where the system has none (or TCI_AS_ON_WINDOWS_XP=1 asks for XP's answer).
+using Win32SetFileInformationByHandle = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, void*,
+                                                      DWORD);
+using Win32GetFinalPathNameByHandleA = DWORD(WINAPI*)(HANDLE, char*, DWORD, DWORD);
+Win32SetFileInformationByHandle win32NewerSetFileInformationByHandle();
+Win32GetFinalPathNameByHandleA win32NewerGetFinalPathNameByHandleA();
+// Ntdll's NtQueryInformationFile, which every NT has: with kFileNameInformation it names
+// a file's path on its volume, from the volume's root.
+constexpr ULONG kFileNameInformation = 9;
+using Win32NtQueryInformationFile = LONG(WINAPI*)(HANDLE, void* status, void* out, ULONG size,
+                                                  ULONG informationClass);
+Win32NtQueryInformationFile win32NtQueryInformationFile();
+
 // win32_memory.cpp
 HGLOBAL win32GlobalAlloc(UINT flags, std::size_t bytes);
 std::size_t win32GlobalSize(HGLOBAL block);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -288,8 +289,12 @@ struct CrashCase {
 };
 
 // Killed at any point of a replacement, the target is old or new and whole, and the
-// replacement's own file is gone with the process: the next run finds nothing of it.
+// replacement's own file is gone with the process: the next run finds nothing of it. Windows
+// before Vista cannot mark a file to go with its last handle: there the next run into the
+// folder finds the one file a killed run left, and removes it.
 TEST(Win32Replacement, AProcessKilledAtAnyPointLeavesTheOldFileWholeAndNoFileOfItsOwn) {
+  const char* const asOnXp = std::getenv("TCI_AS_ON_WINDOWS_XP");
+  const int leftByAKill = asOnXp != nullptr && std::string(asOnXp) == "1" ? 1 : 0;
   const CrashCase cases[] = {
       {"killed as it is made", "open:1", false},
       {"killed at the first write", "write:1", false},
@@ -308,6 +313,8 @@ TEST(Win32Replacement, AProcessKilledAtAnyPointLeavesTheOldFileWholeAndNoFileOfI
     const std::string left = ReadWhole(target);
     EXPECT_TRUE(left == (c.replaced ? NewContent() : "the old content"))
         << left.size() << " bytes: " << left.substr(0, 20);
+    const int removed = platform::RemoveLeftReplacementFiles(sandbox.Path("Host\\rp").c_str());
+    EXPECT_LE(removed, c.killAt != nullptr ? leftByAKill : 0);
     EXPECT_EQ(NamesIn(sandbox.Path("Host\\rp")), std::set<std::string>{"target.bin"});
   }
 }

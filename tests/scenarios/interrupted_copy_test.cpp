@@ -30,6 +30,24 @@ std::vector<std::string> NamesIn(const fs::path& folder) {
   return names;
 }
 
+// Windows before Vista cannot mark a replacement file to go with the process, so the
+// Windows program taking XP's ways (TCI_AS_ON_WINDOWS_XP=1) may leave, when killed, the one
+// it was writing, for the next run into its folder to remove; elsewhere a kill leaves none.
+std::size_t ReplacementsAKillMayLeave() {
+  const char* const asOnXp = std::getenv("TCI_AS_ON_WINDOWS_XP");
+  return asOnXp != nullptr && std::string(asOnXp) == "1" ? 1 : 0;
+}
+
+// The entries of `strays` that are no replacement file's.
+std::vector<std::string> NoReplacements(std::vector<std::string> strays) {
+  strays.erase(std::remove_if(strays.begin(), strays.end(),
+                              [](const std::string& path) {
+                                return fs::path(path).filename().string().rfind(".tci~", 0) == 0;
+                              }),
+               strays.end());
+  return strays;
+}
+
 TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWholeAndNothingElse) {
   Sandbox box;
   box.Prefix().MakeInstallation("E:\\Host");
@@ -66,7 +84,13 @@ TEST(InterruptedCopy, KilledDuringALargeCopyLeavesTheOldFileWholeAndNothingElse)
   ASSERT_TRUE(copying) << "the copy of rp\\heavy was not seen reading\n" << out.Log();
   EXPECT_EQ(out.signal, SIGKILL) << "the run ended before it could be interrupted\n" << out.Log();
   EXPECT_EQ(fixtures::ReadWhole(target), old);
-  EXPECT_EQ(NamesIn(target.parent_path()), std::vector<std::string>{"big.bin"});
+  const std::vector<std::string> left = NamesIn(target.parent_path());
+  EXPECT_EQ(NoReplacements(left), std::vector<std::string>{"big.bin"});
+  EXPECT_LE(left.size(), 1 + ReplacementsAKillMayLeave());
+  if (left.size() > 1) {
+    ExpectInstalled(box.Run(box.Answered({"yes", "ok"}), {box.Native("E:\\Host")}));
+    EXPECT_EQ(NamesIn(target.parent_path()), std::vector<std::string>{"big.bin"});
+  }
 }
 
 // The copy block of the program's copy, for files of several blocks.
@@ -105,7 +129,9 @@ TEST(InterruptedCopy, KilledAtAnyPointLeavesOldOrNewFilesAndTheNextRunCompletes)
     kills += killed.signal == SIGKILL ? 1 : 0;
     const fixtures::DestinationState left = fixtures::ReadDestination(tree, destination, allowed);
     EXPECT_TRUE(left.torn.empty()) << testing::PrintToString(left.torn);
-    EXPECT_TRUE(left.strays.empty()) << testing::PrintToString(left.strays);
+    EXPECT_TRUE(NoReplacements(left.strays).empty()) << testing::PrintToString(left.strays);
+    EXPECT_LE(left.strays.size(), ReplacementsAKillMayLeave())
+        << testing::PrintToString(left.strays);
     EXPECT_TRUE(left.userFilesChanged.empty());
     torn += static_cast<int>(left.torn.size() + left.userFilesChanged.size());
 
