@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/framework.h"
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace platform::win32 {
 

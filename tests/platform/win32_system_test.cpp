@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace {
 namespace fs = std::filesystem;
