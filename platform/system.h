@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/path_rules.h"
 #include "platform/win32_types.h"
@@ -36,11 +37,16 @@ enum class PassedOverReason {
 // Why such an entry is passed over, for a person: "the name holds a backslash, ...".
 const char* PassedOverReasonText(PassedOverReason reason);
 
-// Told of each entry the directory search passes over, with the attributes it would have
-// been listed with, and why; the backend also says so on stderr. Null tells no one.
-// Returns the handler it replaces.
-using PassedOverHandler = void (*)(const char* name, DWORD attributes, PassedOverReason reason);
-PassedOverHandler SetPassedOverHandler(PassedOverHandler handler);
+// An entry the directory search passed over, with the attributes it would have been listed
+// with, and why; the backend also says so on stderr.
+struct PassedOverEntry {
+  std::string name;
+  DWORD attributes;
+  PassedOverReason reason;
+};
+// What the last FindFirstFileA or FindNextFileA passed over, as GetLastError tells of the
+// last call: each of the two starts the list afresh.
+const std::vector<PassedOverEntry>& PassedOverByLastSearch();
 
 // Called before each FindFirstFileA, fread and fwrite: the steps of a long scan or copy, so
 // that a windowed interface backend can keep its windows answering while the run holds

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/copy_tally.h"
 #include "platform/common/dry_run.h"
@@ -33,7 +34,7 @@ namespace {
 
 using faults::Operation;
 
-PassedOverHandler passedOverHandler = nullptr;
+std::vector<PassedOverEntry> passedOverByLastSearch;
 
 BusyHook busyHook = nullptr;
 
@@ -49,11 +50,7 @@ BusyHook SetBusyHook(BusyHook hook) {
   return replaced;
 }
 
-PassedOverHandler SetPassedOverHandler(PassedOverHandler handler) {
-  const PassedOverHandler replaced = passedOverHandler;
-  passedOverHandler = handler;
-  return replaced;
-}
+const std::vector<PassedOverEntry>& PassedOverByLastSearch() { return passedOverByLastSearch; }
 
 const char* PassedOverReasonText(PassedOverReason reason) {
   switch (reason) {
@@ -82,11 +79,12 @@ void ReportPassedOver(const std::string& path, const char* name, DWORD attribute
   if (reported.insert(path).second) {
     PrintNotice("passed over " + path + ": " + PassedOverReasonText(reason));
   }
-  if (passedOverHandler != nullptr) passedOverHandler(name, attributes, reason);
+  passedOverByLastSearch.push_back({name, attributes, reason});
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   TellBusy();
+  passedOverByLastSearch.clear();
   if (dry_run::Active()) {
     const HANDLE made = dry_run::FindMadeFolder(pattern, data);
     if (made != INVALID_HANDLE_VALUE) return made;
@@ -95,6 +93,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
+  passedOverByLastSearch.clear();
   if (dry_run::IsMadeFolderSearch(search)) {
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;

@@ -23,7 +23,8 @@ namespace platform {
 std::optional<PassedOverReason> UnnameableReason(std::string_view name);
 
 // Called by a backend's directory search for each entry it passes over, `path` naming it
-// for a person: says so on stderr, once for each path, and tells the handler.
+// for a person: says so on stderr, once for each path, and adds it to what the search
+// call passed over (PassedOverByLastSearch).
 void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
                       PassedOverReason reason);
 
