@@ -1,10 +1,10 @@
 // The system services as the core calls them: the fault seam first, then the backend of
-// the build. Nothing here depends on the operating system.
+// the build (the program's start and the replacement files have files of their own).
+// Nothing here depends on the operating system.
 #include "platform/system.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <string_view>
 #include <vector>
