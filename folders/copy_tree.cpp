@@ -147,9 +147,6 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
     RecordCopyFailure(source, target, kPathTooLongFailure);
     return false;
   }
-  // This listing sees every entry of the folder, so what it cannot list is reported here,
-  // once; an entry the search passes over would otherwise be missing without a word.
-  const PassedOverEntries passedOver;
   for (const char* name = NextFileName(pattern); name[0] != '\0'; name = NextFileName(pattern)) {
     if (IsDotEntry(name)) continue;
     ChildPaths child;
@@ -164,7 +161,9 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
   }
   const bool listed = ListingEndedWhole();
   if (!listed) RecordUnlistedFolder(source, target);
-  for (const PassedOverEntry& entry : passedOver.Entries()) {
+  // This listing sees every entry of the folder, so what it cannot list is reported here,
+  // once; an entry the search passes over would otherwise be missing without a word.
+  for (const PassedOverEntry& entry : EnumerationPassedOver()) {
     RecordPassedOver(source, target, entry);
   }
   return listed;

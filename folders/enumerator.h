@@ -3,6 +3,10 @@
 // starts, so enumerations cannot be nested.
 #pragma once
 
+#include <vector>
+
+#include "platform/system.h"
+
 // Modes of NextEntry; only the lowest bit counts: set for folders only, clear for
 // everything that is not a folder.
 constexpr int kEnumerateFolders = 1;
@@ -19,3 +23,7 @@ const char* NextFileName(const char* pattern);
 
 // NextEntry with the folders-only mode: folders, "." and ".." included.
 const char* NextFolderName(const char* pattern);
+
+// What the open or the last enumeration passed over, whatever its mode, as no Windows path
+// can name it; kept until the next enumeration starts.
+const std::vector<platform::PassedOverEntry>& EnumerationPassedOver();

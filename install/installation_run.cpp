@@ -51,12 +51,11 @@ struct InstallerFolderListing {
 InstallerFolderListing ListInstallerFolder(const char* installerFolder) {
   const std::string pattern = FormatToString("%s\\*.*", installerFolder);
   InstallerFolderListing listing;
-  const PassedOverEntries passedOver;
   for (const char* name = NextFolderName(pattern.c_str()); *name != '\0';
        name = NextFolderName(pattern.c_str())) {
     listing.folderNames.emplace_back(name);
   }
-  for (const PassedOverEntry& entry : passedOver.Entries()) {
+  for (const PassedOverEntry& entry : EnumerationPassedOver()) {
     if (IsFolderEntry(entry.attributes) && IsConfigurationFolder(entry.name)) {
       listing.unnameableConfigurations.push_back(entry);
     }

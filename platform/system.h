@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/common/path_rules.h"
 #include "platform/win32_types.h"
@@ -36,11 +37,16 @@ enum class PassedOverReason {
 // Why such an entry is passed over, for a person: "the name holds a backslash, ...".
 const char* PassedOverReasonText(PassedOverReason reason);
 
-// Told of each entry the directory search passes over, with the attributes it would have
-// been listed with, and why; the backend also says so on stderr. Null tells no one.
-// Returns the handler it replaces.
-using PassedOverHandler = void (*)(const char* name, DWORD attributes, PassedOverReason reason);
-PassedOverHandler SetPassedOverHandler(PassedOverHandler handler);
+// An entry the directory search passed over, with the attributes it would have been listed
+// with, and why; the backend also says so on stderr.
+struct PassedOverEntry {
+  std::string name;
+  DWORD attributes;
+  PassedOverReason reason;
+};
+// What the last FindFirstFileA or FindNextFileA passed over, as GetLastError tells of the
+// last call: each of the two starts the list afresh.
+const std::vector<PassedOverEntry>& PassedOverByLastSearch();
 
 // Called before each FindFirstFileA, fread and fwrite: the steps of a long scan or copy, so
 // that a windowed interface backend can keep its windows answering while the run holds
@@ -204,29 +210,9 @@ SettingsFileRead ReadSettingsFile(const char* path, std::string* content);
 // for Read and Failed, which errno explains.
 std::string SettingsFileRefusal(SettingsFileRead result);
 
-// A file that replaces a target whole: its content is written through a stream, and it
-// takes the target's place only when committed; until then, and whenever it fails, the
-// target stays as it was and the replacement leaves no file of its own. Whenever it bears a
-// name, the backend chose it: a name in the target's folder that begins with
-// kReplacementNamePrefix and that no entry had, taken by creating the file exclusively,
-// so that nothing standing in the folder but the target is ever replaced or removed. A
-// target that is a link is replaced by the file, never written through. The backends
-// differ in that naming:
-// - POSIX: an unnamed file (O_TMPFILE) in the target's folder, given its name at the commit
-//   and at once renamed over the target: only between those two calls does it bear a name,
-//   since Linux links no file over an existing name; a process killed at any other time
-//   leaves nothing behind. Where the target was
-//   missing, the file takes the target's name itself in one link, and bears no other; an
-//   entry that has come there meanwhile makes it take the way of a target that is there.
-//   On a file system without unnamed files, or without /proc mounted to name one by (a
-//   chroot), it is named from its creation on, and the name is removed should the process
-//   be ended by SIGINT, SIGTERM or SIGHUP (interrupt.h). Every step works in the folder
-//   opened once, which is not entered through a link of its own.
-// - Win32: named from its creation on, removed on a console control event, and moved
-//   over the target with MoveFileExA(MOVEFILE_REPLACE_EXISTING) at the commit.
-// One replacement file at a time is covered by that removal. What a process killed while
-// its file bore a name left, the next run into that folder removes
-// (RemoveLeftReplacementFiles).
+// A file that replaces a target whole, written through a stream and put in the target's
+// place only when committed; until then, and whenever it fails, the target stays as it was
+// and no file of the replacement's is left. How each backend names it: docs/PLATFORM.md.
 struct ReplacementFile;
 
 // How the name a replacement file bears begins.
@@ -277,18 +263,9 @@ void AbandonReplacementFile(ReplacementFile* replacement);
 // - Win32: always TRUE.
 BOOL CheckSystemPresent(std::string& problem);
 
-// Takes, for the rest of the process, the lock that keeps two installations from writing
-// into one folder tree at once: no other process can hold it on the folder `path`, nor on
-// a folder inside or above it. A process holds one such lock: taking it releases the one
-// held before. Returns FALSE, with the last error ERROR_LOCK_VIOLATION, when another
-// process holds it; TRUE when it is taken, and also where none can be (the path cannot be
-// opened as a folder, or its file system keeps no locks), since nothing can be guarded.
-// - POSIX: flock on the folder itself (links followed, so that every path to it meets the
-//   same lock), exclusive, and shared on every folder above it up to the root; no file is
-//   created. The locks end with the process. The folder taken is held open as the tree the
-//   run writes: below it, folders are made and files replaced only in folders reached
-//   from it without passing a link, even one put in place while the copy runs.
-// - Win32: its own way (a later backend).
+// Takes, for the rest of the process, the lock that keeps two installations out of one
+// folder tree: none on `path`, inside or above it, in another process (docs/PLATFORM.md).
+// FALSE, with ERROR_LOCK_VIOLATION, when another holds it; TRUE also where none can be had.
 BOOL LockInstallationFolder(const char* path);
 
 // Takes the installer folder `path` as the tree the copy reads for the rest of the process:

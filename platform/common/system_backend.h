@@ -1,6 +1,7 @@
 // What a system backend provides: one table of operations, filled by the backend of the
-// build (posix_system.cpp or win32_system.cpp) and called only by system.cpp, which puts
-// the fault seam in front of it. The core never includes this header.
+// build (posix_system.cpp or win32_system.cpp) and called only by the common layer's
+// dispatch (system.cpp, program_start.cpp, replacement.cpp), which puts the fault seam in
+// front of it. The core never includes this header.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,8 @@ namespace platform {
 std::optional<PassedOverReason> UnnameableReason(std::string_view name);
 
 // Called by a backend's directory search for each entry it passes over, `path` naming it
-// for a person: says so on stderr, once for each path, and tells the handler.
+// for a person: says so on stderr, once for each path, and adds it to what the search
+// call passed over (PassedOverByLastSearch).
 void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
                       PassedOverReason reason);
 
@@ -139,5 +141,11 @@ struct SystemBackend {
 
 // The backend of this build.
 const SystemBackend& BuildSystemBackend();
+
+// The backend the dispatch calls: the build's, with a crash point (TCI_KILL_AT) armed.
+const SystemBackend& Backend();
+
+// Calls the busy hook (SetBusyHook), if one is set: each step of a long scan or copy.
+void TellBusy();
 
 }  // namespace platform

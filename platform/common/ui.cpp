@@ -10,10 +10,10 @@
 
 #include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/scripted_interface.h"
 #include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window.h"
-#include "platform/scripted/scripted_interface.h"
 #include "platform/system.h"
 #include "res/resource.h"
 #include "res/strings.h"

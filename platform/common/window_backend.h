@@ -1,7 +1,7 @@
 // What the window backend of the build gives the program's entry: whether its window
 // system can be reached, and the interface backend that shows the windows there. The
 // Windows build implements it in its window backend (win32_dialogs/); the Linux build in
-// the loader of its window module (posix/posix_window_module.cpp), which holds the Qt
+// the loader of its window module (qt/qt_module_loader.cpp), which holds the Qt
 // backend. So the entry names no toolkit and no variable of one.
 #pragma once
 

@@ -14,16 +14,9 @@ class QEvent;
 
 namespace platform::qt {
 
-// A dialog built from `layout`: the template's caption, font and controls, placed in
-// pixels from their dialog units, the dialog's client area as large as the template
-// says and of fixed size. Each control with an id shows the dialog window's control of that
-// id, which the core reads and sets as on Windows; tab stops follow the template's order.
-//
-// A click on a button presses it on the CDialog (PressButton); Escape, the close box and
-// the Close item of the system menu press IDCANCEL, unless the dialog's Cancel button
-// (control 2) is disabled. The system menu (the window's, the system's Close and what
-// the dialog appended) opens on a right click in the dialog, on the context-menu key and on
-// Alt+Space; an item chosen there goes to OnSysCommand.
+// A dialog built from `layout`, of fixed size, its controls placed in pixels from their
+// dialog units; each control with an id shows the dialog window's control of that id. How
+// its buttons, keys and system menu reach the CDialog: docs/PLATFORM.md.
 class TemplateDialog final : public QDialog {
  public:
   // `owner` is the dialog shown for the window's owner, or null: this one is centred on it,

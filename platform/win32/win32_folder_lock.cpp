@@ -1,12 +1,6 @@
 // Win32 backend: the lock that keeps two installations out of one folder tree, made of
-// named mutexes that bear the file identities of the folders, so that no lock file is ever
-// left in a destination, every path to a folder meets the same lock, and the system lets
-// go of it when the process ends, however it ends.
-//
-// The destination's own mutex is taken exclusively; on every folder above it the process
-// takes one of a few slot mutexes, which says that an installation runs below. A process
-// takes its slots before it looks for a folder above held, and its folder's mutex before it
-// looks for a slot below held, so that of two that overlap, at least one sees the other.
+// named mutexes that bear the folders' file identities, so that no lock file is left and
+// the system lets go of it however the process ends (docs/PLATFORM.md).
 #include <cinttypes>
 #include <cstdio>
 

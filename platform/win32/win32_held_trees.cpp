@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/win32/win32_system.h"
+#include "platform/win32_common/win32_utf16.h"
 
 namespace platform {
 namespace {
@@ -236,10 +237,8 @@ PathParts win32SplitPath(const std::string& path) {
 }
 
 std::wstring win32UnlimitedPath(const std::string& path) {
-  const int units = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), units);
+  const std::wstring wide = win32WideOf(CP_ACP, path);
+  if (wide.empty()) return {};
   const ::DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (size == 0) return {};
   std::wstring full(size, L'\0');

@@ -2,7 +2,7 @@
 #include "platform/win32_dialogs/win32_cursor.h"
 
 #include "platform/common/window.h"
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace platform::win32 {
 namespace {

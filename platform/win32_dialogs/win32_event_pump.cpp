@@ -1,7 +1,7 @@
 // Only the time-bounded dispatching of messages for the Win32 backend.
 #include "platform/win32_dialogs/win32_event_pump.h"
 
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,7 +1,7 @@
 // Only the program's icons as the system's: the model's icons of ui.h drawn by Windows.
 #pragma once
 
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace platform::win32 {
 

@@ -5,7 +5,7 @@
 
 #include "platform/common/terminal_text.h"
 #include "platform/common/window.h"
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 #include "platform/win32_dialogs/win32_cursor.h"
 #include "platform/win32_dialogs/win32_dialog.h"
 #include "platform/win32_dialogs/win32_event_pump.h"

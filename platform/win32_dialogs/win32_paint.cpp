@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 #include "platform/win32_dialogs/win32_dialog.h"
 #include "platform/win32_dialogs/win32_icon.h"
 

@@ -2,31 +2,10 @@
 #include "platform/win32_dialogs/win32_text.h"
 
 #include "platform/system.h"
+#include "platform/win32_common/win32_utf16.h"
 
 namespace platform::win32 {
 namespace {
-
-// The UTF-16 form of a UTF-8 text; what cannot be converted is left out.
-std::wstring WideFromUtf8(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int chars = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  if (chars <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(chars), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), chars);
-  return wide;
-}
-
-std::string Utf8FromWide(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int chars = static_cast<int>(wide.size());
-  const int size =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), chars, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), chars, text.data(), size, nullptr, nullptr);
-  return text;
-}
 
 // The module whose resources hold the dialog templates: the program itself.
 ::HINSTANCE ProgramModule() { return ::GetModuleHandleA(nullptr); }
@@ -41,7 +20,7 @@ bool UsesWideCalls() {
 
 void SetNativeText(::HWND window, const std::string& text) {
   if (UsesWideCalls()) {
-    ::SetWindowTextW(window, WideFromUtf8(text).c_str());
+    ::SetWindowTextW(window, win32WideOf(CP_UTF8, text).c_str());
   } else {
     ::SetWindowTextA(window, Utf8ToSystemText(text).c_str());
   }
@@ -52,7 +31,7 @@ std::string NativeText(::HWND window) {
     std::wstring wide(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
     wide.resize(static_cast<std::size_t>(
         ::GetWindowTextW(window, wide.data(), static_cast<int>(wide.size()))));
-    return Utf8FromWide(wide);
+    return win32NarrowOf(CP_UTF8, wide);
   }
   std::string narrow(static_cast<std::size_t>(::GetWindowTextLengthA(window)) + 1, '\0');
   narrow.resize(static_cast<std::size_t>(
@@ -62,7 +41,8 @@ std::string NativeText(::HWND window) {
 
 int ShowNativeMessageBox(const std::string& text, const std::string& caption, UINT style) {
   if (UsesWideCalls()) {
-    return ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), style);
+    return ::MessageBoxW(nullptr, win32WideOf(CP_UTF8, text).c_str(),
+                         win32WideOf(CP_UTF8, caption).c_str(), style);
   }
   return ::MessageBoxA(nullptr, Utf8ToSystemText(text).c_str(), Utf8ToSystemText(caption).c_str(),
                        style);
@@ -72,7 +52,7 @@ void AppendNativeMenuItem(::HMENU menu, UINT flags, UINT_PTR id, const std::stri
   if ((flags & MF_SEPARATOR) != 0) {
     ::AppendMenuA(menu, flags, id, nullptr);
   } else if (UsesWideCalls()) {
-    ::AppendMenuW(menu, flags, id, WideFromUtf8(text).c_str());
+    ::AppendMenuW(menu, flags, id, win32WideOf(CP_UTF8, text).c_str());
   } else {
     ::AppendMenuA(menu, flags, id, Utf8ToSystemText(text).c_str());
   }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace platform::win32 {
 

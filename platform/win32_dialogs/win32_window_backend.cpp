@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/common/window_backend.h"
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 #include "platform/win32_dialogs/win32_interface.h"
 
 namespace platform {

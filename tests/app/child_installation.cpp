@@ -14,10 +14,10 @@
 #include "platform/common/answers.h"
 #include "platform/common/faults.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/scripted_interface.h"
 #include "platform/common/testing.h"
 #include "platform/common/transcript.h"
 #include "platform/process.h"
-#include "platform/scripted/scripted_interface.h"
 #include "tests/fixtures/program_start.h"
 
 namespace child_installation {

@@ -1,7 +1,7 @@
 // What the system-service tests ask of Windows.
 #include <cstdlib>
 
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 #include "tests/platform/system_test_support.h"
 
 namespace system_tests {

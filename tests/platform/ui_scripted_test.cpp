@@ -9,8 +9,8 @@
 
 #include "platform/common/answers.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/scripted_interface.h"
 #include "platform/framework.h"
-#include "platform/scripted/scripted_interface.h"
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "res/resource.h"

@@ -15,8 +15,8 @@
 
 #include "platform/common/answers.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/scripted_interface.h"
 #include "platform/common/transcript.h"
-#include "platform/scripted/scripted_interface.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fixtures/transcript_events.h"
 

@@ -19,7 +19,7 @@
 #include "platform/common/window.h"
 #include "platform/common/window_backend.h"
 #include "platform/framework.h"
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 #include "platform/win32_dialogs/win32_dialog.h"
 #include "res/resource.h"
 #include "tests/fixtures/transcript_events.h"

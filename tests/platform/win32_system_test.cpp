@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -503,9 +503,11 @@ struct PassedOver {
   }
 };
 std::vector<PassedOver> passedOver;
-void RecordPassedOver(const char* name, platform::DWORD attributes,
-                      platform::PassedOverReason reason) {
-  passedOver.push_back({name, attributes, reason});
+// Keeps what the search call just made passed over.
+void RecordPassedOver() {
+  for (const platform::PassedOverEntry& entry : platform::PassedOverByLastSearch()) {
+    passedOver.push_back({entry.name, entry.attributes, entry.reason});
+  }
 }
 
 // The names of what `pattern` lists, "." and ".." left out.
@@ -513,12 +515,15 @@ std::set<std::string> Listed(const std::string& pattern) {
   std::set<std::string> names;
   platform::WIN32_FIND_DATAA found{};
   const platform::HANDLE search = platform::FindFirstFileA(pattern.c_str(), &found);
+  RecordPassedOver();
   if (search == platform::INVALID_HANDLE_VALUE) return names;
-  do {
+  for (bool listed = true; listed;) {
     if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..") {
       names.insert(found.cFileName);
     }
-  } while (platform::FindNextFileA(search, &found));
+    listed = platform::FindNextFileA(search, &found) != platform::FALSE;
+    RecordPassedOver();
+  }
   platform::FindClose(search);
   return names;
 }
@@ -548,7 +553,6 @@ TEST(Win32Search, NamesNoWindowsPathCanHoldArePassedOverAndReported) {
         {c.name, c.folder ? platform::FILE_ATTRIBUTE_DIRECTORY : platform::FILE_ATTRIBUTE_ARCHIVE,
          c.reason});
   }
-  const platform::PassedOverHandler before = platform::SetPassedOverHandler(RecordPassedOver);
   passedOver.clear();
   EXPECT_EQ(Listed(sandbox.Path("Media\\rp\\*")), (std::set<std::string>{"plain", "plain.txt"}));
   std::sort(passedOver.begin(), passedOver.end());
@@ -560,8 +564,8 @@ TEST(Win32Search, NamesNoWindowsPathCanHoldArePassedOverAndReported) {
   EXPECT_EQ(platform::FindFirstFileA(sandbox.Path("Media\\rp\\star*").c_str(), &found),
             platform::INVALID_HANDLE_VALUE);
   EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILE_NOT_FOUND);
+  RecordPassedOver();
   EXPECT_EQ(passedOver.size(), 1u);
-  platform::SetPassedOverHandler(before);
 }
 
 // The native folder where Wine's prefix lies, as Wine's Z: reaches it: outside every drive

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/scripted_interface.h"
 #include "platform/common/window.h"
 #include "platform/framework.h"
-#include "platform/scripted/scripted_interface.h"
 #include "platform/ui.h"
 #include "res/dialog_templates.h"
 #include "res/resource.h"

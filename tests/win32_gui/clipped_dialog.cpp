@@ -1,5 +1,5 @@
 // Shows the dialog of clipped_dialog.rc until its OK button is clicked.
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/win32/windows_bridge.h"
+#include "platform/win32_common/windows_bridge.h"
 
 namespace gui {
 

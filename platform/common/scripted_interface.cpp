@@ -1,6 +1,6 @@
 // The scripted interface backend: answers for the user and shows nothing but one line on
 // stderr for each message box.
-#include "platform/scripted/scripted_interface.h"
+#include "platform/common/scripted_interface.h"
 
 #include <utility>
 

@@ -1,0 +1,206 @@
+// The replacement of a file whole, behind the fault seam: its names, its creation, the
+// commit that puts it in its target's place with the content comparison the copy's tally
+// counts by, and the removal of what killed runs left.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/common/copy_tally.h"
+#include "platform/common/dry_run.h"
+#include "platform/common/faults.h"
+#include "platform/common/system_backend.h"
+#include "platform/common/terminal_text.h"
+#include "platform/common/testing.h"
+#include "platform/common/transcript.h"
+#include "platform/system.h"
+
+namespace platform {
+
+using faults::Operation;
+
+namespace {
+
+bool namedReplacementsForced = false;
+
+// Seeded as the program starts: on Windows the system's random source is a library loaded
+// when it is first asked, which by a late first name could lie on a drive that has been
+// replaced since (as a test's sandbox replaces C:).
+std::mt19937_64 nameGenerator{std::random_device{}()};
+
+}  // namespace
+
+namespace {
+
+constexpr char kNameCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kRandomCharacters = 6;
+constexpr std::size_t kCheckCharacters = 5;
+
+// The characters that end a replacement's name, computed from its random ones (FNV-1a,
+// seeded with the program's own text), so that a name of the form alone is not taken for one.
+std::string CheckCharacters(std::string_view random) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (const char c : std::string_view("tolvanConfigInstaller replacement")) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  }
+  for (const char c : random) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  std::string check;
+  for (std::size_t i = 0; i < kCheckCharacters; ++i) {
+    check += kNameCharacters[hash % (sizeof kNameCharacters - 1)];
+    hash /= sizeof kNameCharacters - 1;
+  }
+  return check;
+}
+
+}  // namespace
+
+std::string ReplacementCandidateName() {
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameCharacters - 2);
+  std::string random;
+  for (std::size_t i = 0; i < kRandomCharacters; ++i)
+    random += kNameCharacters[pick(nameGenerator)];
+  return kReplacementNamePrefix + random + CheckCharacters(random);
+}
+
+bool IsReplacementName(std::string_view name) {
+  const std::string_view prefix = kReplacementNamePrefix;
+  if (name.size() != prefix.size() + kRandomCharacters + kCheckCharacters ||
+      name.substr(0, prefix.size()) != prefix) {
+    return false;
+  }
+  const std::string_view random = name.substr(prefix.size(), kRandomCharacters);
+  if (random.find_first_not_of(kNameCharacters) != std::string_view::npos) return false;
+  return name.substr(prefix.size() + kRandomCharacters) == CheckCharacters(random);
+}
+
+int RemoveLeftReplacementFiles(const char* folder) {
+  if (dry_run::Active()) return 0;
+  const std::vector<std::string> removed = Backend().removeLeftReplacements(folder);
+  for (const std::string& name : removed) {
+    const std::string path = std::string(folder) + "\\" + name;
+    PrintNotice("removed " + SystemTextToUtf8(path) + ", which an interrupted run left");
+    transcript::LeftoverRemoved(path.c_str());
+  }
+  return static_cast<int>(removed.size());
+}
+
+ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source) {
+  if (const int error = faults::Check(Operation::FileOpen)) {
+    errno = error;
+    return nullptr;
+  }
+  return Backend().createReplacementFile(target, source, namedReplacementsForced);
+}
+
+std::FILE* ReplacementStream(ReplacementFile* replacement) {
+  return Backend().replacementStream(replacement);
+}
+
+namespace {
+
+// Whether the two streams, read from where they stand to their ends, hold the same bytes;
+// false too when either cannot be read. Read in large blocks, as the copy reads.
+bool HoldSameBytes(std::FILE* first, std::FILE* second) {
+  constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
+  static char firstBlock[kBlockBytes];
+  static char secondBlock[kBlockBytes];
+  for (;;) {
+    TellBusy();
+    const std::size_t firstRead = std::fread(firstBlock, 1, kBlockBytes, first);
+    const std::size_t secondRead = std::fread(secondBlock, 1, kBlockBytes, second);
+    if (firstRead != secondRead || std::memcmp(firstBlock, secondBlock, firstRead) != 0) {
+      return false;
+    }
+    if (firstRead < kBlockBytes) return std::ferror(first) == 0 && std::ferror(second) == 0;
+  }
+}
+
+// What the target of the closed replacement holds, looked at while it is still there, and
+// the replacement's bytes. Contents are compared only where the sizes agree, which few
+// changed files do; a target that cannot be read counts as different.
+TargetBefore CompareWithTarget(ReplacementFile* replacement, std::uint64_t& bytes) {
+  const ReplacementSizes sizes = Backend().measureReplacement(replacement);
+  bytes = sizes.written;
+  if (sizes.target == TargetEntry::Missing) return TargetBefore::Missing;
+  if (sizes.target == TargetEntry::Other || sizes.targetBytes != sizes.written) {
+    return TargetBefore::Different;
+  }
+  std::FILE* const written = Backend().openReplacementForReading(replacement);
+  if (written == nullptr) return TargetBefore::Different;
+  std::FILE* const target = Backend().openTargetForReading(replacement);
+  if (target == nullptr) {
+    std::fclose(written);
+    return TargetBefore::Different;
+  }
+  // Unbuffered, as the blocks are large: set before either stream is read.
+  std::setvbuf(written, nullptr, _IONBF, 0);
+  std::setvbuf(target, nullptr, _IONBF, 0);
+  const bool same = HoldSameBytes(written, target);
+  std::fclose(written);
+  std::fclose(target);
+  return same ? TargetBefore::Same : TargetBefore::Different;
+}
+
+// Puts the closed replacement in its target's place, behind the rename fault, and counts
+// it in the copy's tally once it is there.
+CommitResult PutInTargetsPlace(ReplacementFile* replacement) {
+  std::uint64_t bytes = 0;
+  const TargetBefore before = CompareWithTarget(replacement, bytes);
+  if (const int renameFault = faults::Check(Operation::Rename)) {
+    SetLastError(static_cast<DWORD>(renameFault));
+    return CommitResult::RenameFailed;
+  }
+  if (!Backend().replaceTarget(replacement)) return CommitResult::RenameFailed;
+  CountFileCopied(before, bytes);
+  return CommitResult::Committed;
+}
+
+}  // namespace
+
+// The target is looked at as the commit looks at it: a link or a folder is other, a regular
+// file is compared byte for byte; what cannot be opened without blocking counts as other.
+TargetBefore CompareSourceWithTarget(std::FILE* source, const char* target) {
+  const DWORD attributes = GetFileAttributesA(target);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return TargetBefore::Missing;
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return TargetBefore::Different;
+  }
+  std::FILE* const existing = Backend().openFile(target, "rb");
+  if (existing == nullptr) return TargetBefore::Different;
+  std::rewind(source);
+  const bool same = HoldSameBytes(source, existing);
+  std::fclose(existing);
+  return same ? TargetBefore::Same : TargetBefore::Different;
+}
+
+// A close with a fault injected is made all the same, as fclose does, so that what
+// follows a failed close is the backend's own cleanup. The release keeps the errno and the
+// last error that tell the caller why.
+CommitResult CommitReplacementFile(ReplacementFile* replacement) {
+  CommitResult result = CommitResult::Committed;
+  const int closeFault = faults::Check(Operation::Close);
+  if (!Backend().closeReplacementStream(replacement) || closeFault != 0) {
+    if (closeFault != 0) errno = closeFault;
+    result = CommitResult::CloseFailed;
+  } else {
+    result = PutInTargetsPlace(replacement);
+  }
+  const int error = errno;
+  const DWORD lastError = GetLastError();
+  Backend().releaseReplacementFile(replacement);
+  errno = error;
+  SetLastError(lastError);
+  return result;
+}
+
+void AbandonReplacementFile(ReplacementFile* replacement) {
+  Backend().releaseReplacementFile(replacement);
+}
+
+void ForceNamedReplacementFiles(BOOL force) { namedReplacementsForced = force != FALSE; }
+
+}  // namespace platform
