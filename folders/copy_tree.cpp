@@ -13,7 +13,6 @@
 #include "folders/enumerator.h"
 #include "folders/passed_over.h"
 #include "platform/system.h"
-#include "support/letter_case.h"
 #include "support/path.h"
 
 namespace {
@@ -27,13 +26,14 @@ constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
 constexpr char kNoTargetFolderFailure[] = "the folder it goes into could not be made";
 
 // The names the entries of one folder take in the target, so that two that differ only in
-// letter case, which a Windows path takes for one, do not land on the same target. Only
-// A to Z fold, as the paths of the target compare names.
+// letter case, which a Windows path takes for one, do not land on the same target. Letters
+// fold as Wine folds them, beyond ASCII too, in the system's text made UTF-8.
 class TakenNames {
  public:
   // Takes `name` and returns null, or returns the name taken before that it clashes with.
   const std::string* Take(const std::string& name) {
-    const auto [at, taken] = byFoldedName_.emplace(LowerAsciiLetters(name), name);
+    const auto [at, taken] =
+        byFoldedName_.emplace(platform::FoldedName(platform::SystemTextToUtf8(name)), name);
     return taken ? nullptr : &at->second;
   }
 

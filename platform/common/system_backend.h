@@ -16,11 +16,6 @@
 
 namespace platform {
 
-// Why no Windows path can name an entry called `name` that a listing found, if that is so: a
-// backslash would be read as a separator, '*' and '?' as a pattern, and a final dot or
-// blank is dropped.
-std::optional<PassedOverReason> UnnameableReason(std::string_view name);
-
 // Called by a backend's directory search for each entry it passes over, `path` naming it
 // for a person: says so on stderr, once for each path, and tells the handler.
 void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,

@@ -82,10 +82,10 @@ std::optional<std::string> QuotedString(std::string_view line, std::size_t& at) 
 }
 
 UINT DriveTypeOfValue(std::string_view value) {
-  if (posixSameTextInAnyCase(value, "network")) return DRIVE_REMOTE;
-  if (posixSameTextInAnyCase(value, "cdrom")) return DRIVE_CDROM;
-  if (posixSameTextInAnyCase(value, "floppy")) return DRIVE_REMOVABLE;
-  if (posixSameTextInAnyCase(value, "ramdisk")) return DRIVE_RAMDISK;
+  if (SameInAnyCase(value, "network")) return DRIVE_REMOTE;
+  if (SameInAnyCase(value, "cdrom")) return DRIVE_CDROM;
+  if (SameInAnyCase(value, "floppy")) return DRIVE_REMOVABLE;
+  if (SameInAnyCase(value, "ramdisk")) return DRIVE_RAMDISK;
   return DRIVE_FIXED;  // "hd", and whatever else a prefix may hold
 }
 
@@ -195,9 +195,9 @@ DriveTypes posixParseDriveTypes(std::string_view registry) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line.front() == '[') {
       const std::size_t end = line.rfind(']');
-      inDrivesKey = end != std::string::npos &&
-                    posixSameTextInAnyCase(std::string_view(line).substr(1, end - 1),
-                                           R"(Software\\Wine\\Drives)");
+      inDrivesKey =
+          end != std::string::npos &&
+          SameInAnyCase(std::string_view(line).substr(1, end - 1), R"(Software\\Wine\\Drives)");
       continue;
     }
     if (!inDrivesKey) continue;

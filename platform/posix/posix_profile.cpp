@@ -54,13 +54,6 @@ std::string ProfileText(std::string_view bytes) {
   return std::string(bytes);
 }
 
-// A section or key name as it compares, in any letter case.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = posixFoldCase(c);
-  return folded;
-}
-
 std::vector<ProfileEntry> ReadProfile() {
   if (posixPrefix().empty()) return {};
   WindowsPath path;
@@ -79,7 +72,7 @@ const std::vector<ProfileEntry>& Profile() {
 // The value of the entry whose section and key match in any letter case.
 const std::string* FindValue(std::string_view section, std::string_view key) {
   for (const ProfileEntry& entry : Profile()) {
-    if (posixSameTextInAnyCase(entry.section, section) && posixSameTextInAnyCase(entry.key, key)) {
+    if (SameInAnyCase(entry.section, section) && SameInAnyCase(entry.key, key)) {
       return &entry.value;
     }
   }
@@ -133,14 +126,15 @@ std::vector<ProfileEntry> posixParseProfile(std::string_view bytes) {
       const std::size_t close = line.find(']');
       if (close == std::string_view::npos) continue;
       section = std::string(Trimmed(BeforeNul(line.substr(1, close - 1))));
-      sectionCounts = sectionsSeen.insert(Folded(*section)).second;
+      sectionCounts = sectionsSeen.insert(FoldedName(*section)).second;
       continue;
     }
     const std::size_t equals = line.find('=');
     if (!section || !sectionCounts || equals == std::string_view::npos) continue;
     const std::string_view key = Trimmed(BeforeNul(line.substr(0, equals)));
     // Joined by a NUL, which no name holds.
-    if (key.empty() || !keysSeen.insert(Folded(*section) + '\0' + Folded(key)).second) continue;
+    if (key.empty() || !keysSeen.insert(FoldedName(*section) + '\0' + FoldedName(key)).second)
+      continue;
     entries.push_back({*section, std::string(key),
                        std::string(Unquoted(Trimmed(BeforeNul(line.substr(equals + 1)))))});
   }

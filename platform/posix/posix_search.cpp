@@ -190,10 +190,10 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
     return false;
   }
   const std::string_view last = path.components.back();
-  if (!posixHoldsWildcard(last)) return FindEntry(path, entries);
+  if (!HoldsWildcard(last)) return FindEntry(path, entries);
   const std::size_t folderComponents = path.components.size() - 1;
   for (std::size_t index = 0; index < folderComponents; ++index) {
-    if (posixHoldsWildcard(path.components[index])) {
+    if (HoldsWildcard(path.components[index])) {
       posixSetLastError(ERROR_INVALID_NAME);
       return false;
     }

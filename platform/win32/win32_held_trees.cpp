@@ -33,8 +33,6 @@ void CloseAll(std::vector<HANDLE>& handles) {
   handles.clear();
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The full path of `path`, separators made backslashes, without a trailing one but for a
 // drive's root; empty with the last error set when it has none.
 std::string FullPath(const std::string& path) {
@@ -45,16 +43,8 @@ std::string FullPath(const std::string& path) {
     return {};
   }
   std::string result(full, length);
-  while (result.size() > 3 && IsSeparator(result.back())) result.pop_back();
+  while (result.size() > 3 && IsPathSeparator(result.back())) result.pop_back();
   return result;
-}
-
-// The length of the root of a full path: "X:\" or "\\server\share\".
-std::size_t RootLength(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':') return 3;
-  const std::size_t share = path.find('\\', 2);
-  const std::size_t end = share == std::string::npos ? path.npos : path.find('\\', share + 1);
-  return end == std::string::npos ? path.size() : end + 1;
 }
 
 // The components of `rest`, a run of names between backslashes.
@@ -70,17 +60,13 @@ std::vector<std::string> Components(const std::string& rest) {
   return components;
 }
 
-bool SameInAnyCase(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-}
-
 // The components of the full path `full` below the tree's folder, or false when it does
 // not lie in the tree.
 bool Below(const HeldTree& tree, const std::string& full, std::vector<std::string>& rest) {
   const std::string& base = tree.named;
-  if (base.empty() || full.size() < base.size()) return false;
-  for (std::size_t i = 0; i < base.size(); ++i) {
-    if (!SameInAnyCase(base[i], full[i])) return false;
+  if (base.empty() || full.size() < base.size() ||
+      !SameInAnyCase(SystemTextToUtf8(base), SystemTextToUtf8(full.substr(0, base.size())))) {
+    return false;
   }
   if (full.size() > base.size() && base.back() != '\\' && full[base.size()] != '\\') return false;
   rest = Components(full.substr(base.size()));
@@ -189,12 +175,12 @@ void Hold(HeldTree& tree, const char* path) {
 }  // namespace
 
 PathParts win32SplitPath(const std::string& path) {
-  std::size_t cut = path.size();
-  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-  if (cut == 0) return {"", path};
-  // The separator stays with a drive's root, which is a folder only with it.
-  const bool driveRoot = cut == 3 && path[1] == ':';
-  return {path.substr(0, driveRoot ? cut : cut - 1), path.substr(cut)};
+  const std::string_view name = NameOf(path);
+  if (name.size() == path.size()) return {"", path};
+  // The separator stays with a root, which is a folder only with it.
+  const std::string_view folder = std::string_view(path).substr(0, path.size() - name.size());
+  return {std::string(folder.substr(0, std::max(RootLength(folder), folder.size() - 1))),
+          std::string(name)};
 }
 
 std::wstring win32UnlimitedPath(const std::string& path) {
