@@ -101,6 +101,13 @@ void RecordClash(const ChildPaths& child, const std::string& taken) {
                         ", which Windows takes for the same name");
 }
 
+// Records that `child` is not copied, as a Windows path of its name opens a device, in the
+// payload as in the destination: never read from or written to.
+void RecordDeviceName(const ChildPaths& child) {
+  RecordCopyFailure(child.source, child.target,
+                    platform::PassedOverReasonText(platform::PassedOverReason::Device));
+}
+
 // What a tree's target folder was found to be.
 enum class TargetFolder {
   Made,        // created now
@@ -154,7 +161,9 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
     if (IsDotEntry(name)) continue;
     ChildPaths child;
     if (!ComposeChildPaths(child, source, target, name)) continue;
-    if (const std::string* clash = taken.Take(name)) {
+    if (platform::IsReservedDeviceName(name)) {
+      RecordDeviceName(child);
+    } else if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
     } else if (!blocked.empty()) {
       RecordCopyFailure(child.source, child.target, blocked);
@@ -225,7 +234,9 @@ void CopyTree(platform::HWND statusLine, const char* source, const char* target,
   for (const std::string& name : folderNames) {
     ChildPaths child;
     if (!ComposeChildPaths(child, source, target, name.c_str())) continue;
-    if (const std::string* clash = taken.Take(name)) {
+    if (platform::IsReservedDeviceName(name)) {
+      RecordDeviceName(child);
+    } else if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
     } else {
       CopyTree(statusLine, child.source, child.target, below);
@@ -241,5 +252,10 @@ void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* 
 }
 
 void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target) {
+  if (platform::IsReservedDeviceName(platform::NameOf(source))) {
+    RecordCopyFailure(source, target,
+                      platform::PassedOverReasonText(platform::PassedOverReason::Device));
+    return;
+  }
   CopyTree(statusLine, source, target, "");
 }

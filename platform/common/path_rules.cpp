@@ -246,15 +246,16 @@ void DropTrailingDotsAndBlanks(char* path) {
   }
 }
 
-bool IsReservedDeviceName(std::string_view name) {
+std::string_view ReservedDeviceOf(std::string_view name) {
   std::string_view base = name.substr(0, std::min(name.find('.'), name.find(':')));
   base = base.substr(0, base.find_last_not_of(' ') + 1);
-  if (base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
-      (SameInAnyCase(base.substr(0, 3), "COM") || SameInAnyCase(base.substr(0, 3), "LPT"))) {
-    return true;
-  }
-  return std::any_of(std::begin(kDeviceNames), std::end(kDeviceNames),
-                     [base](std::string_view device) { return SameInAnyCase(base, device); });
+  const bool numbered =
+      base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
+      (SameInAnyCase(base.substr(0, 3), "COM") || SameInAnyCase(base.substr(0, 3), "LPT"));
+  const bool named =
+      std::any_of(std::begin(kDeviceNames), std::end(kDeviceNames),
+                  [base](std::string_view device) { return SameInAnyCase(base, device); });
+  return numbered || named ? base : std::string_view();
 }
 
 const char* PassedOverReasonText(PassedOverReason reason) {

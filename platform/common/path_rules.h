@@ -53,10 +53,11 @@ void DropTrailingDotsAndBlanks(char* path);
 // Whether `name` holds '*' or '?', which a Windows path reads as a pattern.
 inline bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
 
-// Whether Win32 opens a device instead of an entry named `name`: CON, PRN, AUX, NUL,
-// COM1-COM9, LPT1-LPT9, CONIN$ or CONOUT$ in any letter case, alone or before a dot
-// (an extension), blanks or a colon ("nul.txt", "aux .cfg", "con.").
-bool IsReservedDeviceName(std::string_view name);
+// The device Win32 opens instead of an entry named `name`, as `name` spells it: CON, PRN,
+// AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$ or CONOUT$ in any letter case, alone or before a
+// dot (an extension), blanks or a colon ("aux" for "aux .cfg"). Empty for any other name.
+std::string_view ReservedDeviceOf(std::string_view name);
+inline bool IsReservedDeviceName(std::string_view name) { return !ReservedDeviceOf(name).empty(); }
 
 // Why the directory search passes over an entry, or the copy refuses a name: no Windows
 // path can name it as it is.

@@ -241,7 +241,9 @@ void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native)
 
 }  // namespace
 
-DWORD posixParsePath(const char* text, WindowsPath& path) {
+namespace {
+
+DWORD ParseWithoutDevices(const char* text, WindowsPath& path) {
   path = WindowsPath{};
   if (text == nullptr) text = "";
   const std::size_t length = strnlen(text, MAX_PATH);
@@ -286,6 +288,17 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
   return ParseFromCurrentFolder(whole, false, path);
 }
 
+}  // namespace
+
+DWORD posixParsePath(const char* text, WindowsPath& path) {
+  const DWORD error = ParseWithoutDevices(text, path);
+  // A native path is taken as it is, its names included.
+  path.namesDevice = error == ERROR_SUCCESS && text != nullptr && text[0] != '/' &&
+                     !path.endsInSeparator && !path.components.empty() &&
+                     IsReservedDeviceName(path.components.back());
+  return error;
+}
+
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
   // Most often the folder of the last component exists as written (a walk asks for names
   // that are not there in folders it has just found): its listing decides.
@@ -303,6 +316,7 @@ DWORD posixTranslatePath(const char* text, NativePath& native) {
   const DWORD error = posixParsePath(text, path);
   if (error != ERROR_SUCCESS) return error;
   posixResolve(path, path.components.size(), native);
+  native.namesDevice = path.namesDevice;
   return ERROR_SUCCESS;
 }
 

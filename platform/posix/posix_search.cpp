@@ -190,6 +190,11 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
     return false;
   }
   const std::string_view last = path.components.back();
+  // Wine finds the device itself, named as the pattern spells it.
+  if (path.namesDevice) {
+    entries.push_back({std::string(ReservedDeviceOf(last)), FILE_ATTRIBUTE_ARCHIVE});
+    return true;
+  }
   if (!HoldsWildcard(last)) return FindEntry(path, entries);
   const std::size_t folderComponents = path.components.size() - 1;
   for (std::size_t index = 0; index < folderComponents; ++index) {

@@ -109,6 +109,9 @@ struct WindowsPath {
   std::vector<std::string_view> components;
   bool endsInSeparator = false;
   bool onDrive = false;  // `root` is a drive's folder
+  // A Windows path (not a native one) whose last component is a reserved device name,
+  // which Wine opens as the device whatever the folder holds.
+  bool namesDevice = false;
 };
 // ERROR_SUCCESS, ERROR_FILENAME_EXCED_RANGE for a text of MAX_PATH characters or more,
 // or ERROR_PATH_NOT_FOUND for a drive that does not exist (a network name, a current
@@ -123,6 +126,7 @@ struct NativePath {
   struct stat status {};          // lstat of `path`, when it exists
   DWORD missing = ERROR_SUCCESS;  // otherwise: ERROR_FILE_NOT_FOUND when only the last
                                   // component is missing, else why the path fails
+  bool namesDevice = false;       // as WindowsPath's
 };
 // Finds the first `count` components of `path`, each in any letter case when the exact one
 // does not exist.
