@@ -1,8 +1,8 @@
 // POSIX backend: the directory search (FindFirstFileA, FindNextFileA, FindClose) with
 // Windows' matching and the attributes a Windows listing carries.
 //
-// A search reads its entries when it starts and hands them out in this order: "." and
-// ".." first, then by name compared in any letter case, then byte by byte.
+// A search reads its entries when it starts and hands them out in Wine's order: "." and
+// ".." first, then as ListedBefore orders names.
 #include <fcntl.h>
 #include <unistd.h>
 

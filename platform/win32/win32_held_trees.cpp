@@ -3,8 +3,9 @@
 // being renamed or removed; below it, every folder that is listed, read from or created in
 // is reached on the tree's real path one folder at a time, never through a reparse point
 // (a symbolic link, junction or mounted folder), and held so while the call is made.
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/win32/win32_system.h"
 

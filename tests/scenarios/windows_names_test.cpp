@@ -94,6 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
         RegisteredCase{"YWithDiaeresis", "C:\\\u0178\\Host", "C:\\\u00ff\\Host"}),
     CaseName());
 
+// Two payload names that Wine takes for one, by letters beyond ASCII: the first listed is
+// copied, the other reported, never copied over it.
+TEST(NamesInAnyCase, BeyondAsciiTheSecondSpellingIsReported) {
+  Sandbox box;
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+  box.WriteMedia("rp/\u00c9t\u00e9.txt", "the first in Wine's order\n");
+  box.WriteMedia("rp/\u00e9t\u00e9.txt", "the same name to Wine\n");
+  const fs::path host = box.Native("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent(), {host});
+
+  EXPECT_EQ(out.exitCode, 4) << out.Log();
+  const std::map<std::string, std::string> failed = FailedSources(out);
+  ASSERT_EQ(failed.size(), 1u) << out.Log();
+  EXPECT_EQ(failed.begin()->first, "rp\\\u00e9t\u00e9.txt");
+  EXPECT_EQ(fixtures::ReadWhole(host / "rp" / "\u00c9t\u00e9.txt"), "the first in Wine's order\n");
+  EXPECT_FALSE(fs::exists(host / "rp" / "\u00e9t\u00e9.txt"));
+}
+
 // ---- Which spelling wins, and the order of a listing ------------------------------------
 
 // With three spellings of the payload folder's name in the destination, the copy goes into
