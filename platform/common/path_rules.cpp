@@ -144,19 +144,21 @@ void AppendUtf8(char32_t character, std::string& out) {
 }
 
 // The names' characters compared one by one, upper-cased when `fold`, by UTF-16 order.
-int CompareUnits(std::string_view a, std::string_view b, bool fold) {
+// The listings' hot path: ASCII, nearly every name, goes without decoding.
+template <bool fold>
+int CompareUnits(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[j]);
-    // ASCII, nearly every name, without decoding.
-    if (x < 0x80 && y < 0x80) {
+    if ((x | y) < 0x80) {
+      ++i;
+      ++j;
+      if (x == y) continue;
       const int upperX = fold && x >= 'a' && x <= 'z' ? x - 32 : x;
       const int upperY = fold && y >= 'a' && y <= 'z' ? y - 32 : y;
       if (upperX != upperY) return upperX < upperY ? -1 : 1;
-      ++i;
-      ++j;
       continue;
     }
     char32_t first = NextCharacter(a, i);
@@ -300,13 +302,13 @@ std::string FoldedName(std::string_view name) {
   return folded;
 }
 
-int CompareInAnyCase(std::string_view a, std::string_view b) { return CompareUnits(a, b, true); }
+int CompareInAnyCase(std::string_view a, std::string_view b) { return CompareUnits<true>(a, b); }
 
-bool SameInAnyCase(std::string_view a, std::string_view b) { return CompareUnits(a, b, true) == 0; }
+bool SameInAnyCase(std::string_view a, std::string_view b) { return CompareUnits<true>(a, b) == 0; }
 
 bool ListedBefore(std::string_view a, std::string_view b) {
-  if (const int order = CompareUnits(a, b, true); order != 0) return order < 0;
-  if (const int order = CompareUnits(a, b, false); order != 0) return order < 0;
+  if (const int order = CompareUnits<true>(a, b); order != 0) return order < 0;
+  if (const int order = CompareUnits<false>(a, b); order != 0) return order < 0;
   return a < b;
 }
 
