@@ -135,9 +135,8 @@ enum class Lookup { Found, Absent, Undecided };
 
 // After the exact lstat of `component` in `folder` failed with `error`, looks for it in
 // another letter case, setting `candidate` and `status` when found: of several, the first the
-// file system lists, as Wine takes it. Undecided when
-// that cannot tell: the error was not a missing entry, the name has no letter to fold, or
-// the folder cannot be listed.
+// file system lists, as Wine takes it. Undecided when that cannot tell: the error was not a
+// missing entry, the name has no letter to fold, or the folder cannot be listed.
 Lookup FindInAnyCase(const std::string& folder, std::string_view component, int error,
                      std::string& candidate, struct stat& status) {
   if (error != ENOENT || !HoldsLetter(component)) return Lookup::Undecided;
