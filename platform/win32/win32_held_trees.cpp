@@ -66,7 +66,8 @@ std::vector<std::string> Components(const std::string& rest) {
 bool Below(const HeldTree& tree, const std::string& full, std::vector<std::string>& rest) {
   const std::string& base = tree.named;
   if (base.empty() || full.size() < base.size() ||
-      !SameInAnyCase(SystemTextToUtf8(base), SystemTextToUtf8(full.substr(0, base.size())))) {
+      !SameInAnyCase(win32SystemTextToUtf8(base),
+                     win32SystemTextToUtf8(full.substr(0, base.size())))) {
     return false;
   }
   if (full.size() > base.size() && base.back() != '\\' && full[base.size()] != '\\') return false;
