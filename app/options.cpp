@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/letter_case.h"
+#include "platform/common/path_rules.h"
 
 namespace {
 
@@ -51,10 +51,10 @@ Written ReadSpelling(const std::string& argument) {
   const std::size_t nameLength = std::min(equals, argument.size());
   for (const Spelling& spelling : kSpellings) {
     const std::size_t length = spelling.form == Form::Value ? nameLength : argument.size();
-    const bool matches =
-        IsWindowsSpelling(spelling)
-            ? LowerAsciiLetters(argument.substr(0, length)) == LowerAsciiLetters(spelling.name)
-            : argument.compare(0, length, spelling.name) == 0;
+    const bool matches = IsWindowsSpelling(spelling)
+                             ? platform::LowerAsciiLetters(argument.substr(0, length)) ==
+                                   platform::LowerAsciiLetters(spelling.name)
+                             : argument.compare(0, length, spelling.name) == 0;
     if (!matches) continue;
     Written written{&spelling, argument.substr(0, length), length < argument.size(), ""};
     if (written.attached) written.value = argument.substr(length + 1);

@@ -13,7 +13,6 @@
 #include "folders/enumerator.h"
 #include "folders/passed_over.h"
 #include "platform/system.h"
-#include "support/letter_case.h"
 #include "support/path.h"
 
 namespace {
@@ -27,13 +26,14 @@ constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
 constexpr char kNoTargetFolderFailure[] = "the folder it goes into could not be made";
 
 // The names the entries of one folder take in the target, so that two that differ only in
-// letter case, which a Windows path takes for one, do not land on the same target. Only
-// A to Z fold, as the paths of the target compare names.
+// letter case, which a Windows path takes for one, do not land on the same target. Letters
+// fold as Wine folds them, beyond ASCII too, in the system's text made UTF-8.
 class TakenNames {
  public:
   // Takes `name` and returns null, or returns the name taken before that it clashes with.
   const std::string* Take(const std::string& name) {
-    const auto [at, taken] = byFoldedName_.emplace(LowerAsciiLetters(name), name);
+    const auto [at, taken] =
+        byFoldedName_.emplace(platform::FoldedName(platform::SystemTextToUtf8(name)), name);
     return taken ? nullptr : &at->second;
   }
 
@@ -101,6 +101,13 @@ void RecordClash(const ChildPaths& child, const std::string& taken) {
                         ", which Windows takes for the same name");
 }
 
+// Records that `child` is not copied, as a Windows path of its name opens a device, in the
+// payload as in the destination: never read from or written to.
+void RecordDeviceName(const ChildPaths& child) {
+  RecordCopyFailure(child.source, child.target,
+                    platform::PassedOverReasonText(platform::PassedOverReason::Device));
+}
+
 // What a tree's target folder was found to be.
 enum class TargetFolder {
   Made,        // created now
@@ -151,7 +158,9 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
     if (IsDotEntry(name)) continue;
     ChildPaths child;
     if (!ComposeChildPaths(child, source, target, name)) continue;
-    if (const std::string* clash = taken.Take(name)) {
+    if (platform::IsReservedDeviceName(name)) {
+      RecordDeviceName(child);
+    } else if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
     } else if (!blocked.empty()) {
       RecordCopyFailure(child.source, child.target, blocked);
@@ -224,7 +233,9 @@ void CopyTree(platform::HWND statusLine, const char* source, const char* target,
   for (const std::string& name : folderNames) {
     ChildPaths child;
     if (!ComposeChildPaths(child, source, target, name.c_str())) continue;
-    if (const std::string* clash = taken.Take(name)) {
+    if (platform::IsReservedDeviceName(name)) {
+      RecordDeviceName(child);
+    } else if (const std::string* clash = taken.Take(name)) {
       RecordClash(child, *clash);
     } else {
       CopyTree(statusLine, child.source, child.target, below);
@@ -240,5 +251,10 @@ void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* 
 }
 
 void CopyFolderTree(platform::HWND statusLine, const char* source, const char* target) {
+  if (platform::IsReservedDeviceName(platform::NameOf(source))) {
+    RecordCopyFailure(source, target,
+                      platform::PassedOverReasonText(platform::PassedOverReason::Device));
+    return;
+  }
   CopyTree(statusLine, source, target, "");
 }

@@ -23,8 +23,6 @@ Path gDestination;
 // Set while the destination is still to be determined.
 bool gToBeDetermined = true;
 
-bool IsSeparator(char character) { return character == '\\' || character == '/'; }
-
 void ReplaceBlanksWithUnderscores(char* text) {
   for (; *text != '\0'; ++text) {
     if (*text == ' ' || *text == '\t') *text = '_';
@@ -102,16 +100,16 @@ void CutAtLastSeparator(const char* candidate, Path& folder) {
     const char last = candidate[end - 1];
     if (last == ':') break;
     --end;
-    if (IsSeparator(last)) break;
+    if (platform::IsPathSeparator(last)) break;
   }
   std::memcpy(folder, candidate, end);
   folder[end] = '\0';
 }
 
 int CheckDestinationPath(Path& path) {
-  DropTrailingDotsAndBlanks(path);
+  platform::DropTrailingDotsAndBlanks(path);
   std::size_t length = std::strlen(path);
-  if (length > 0 && IsSeparator(path[length - 1])) path[--length] = '\0';
+  if (length > 0 && platform::IsPathSeparator(path[length - 1])) path[--length] = '\0';
   if (length >= 2 && length <= 3 && path[1] == ':') {
     std::strcpy(path + 2, "\\kelvo");
     return 1;

@@ -17,7 +17,6 @@
 #include "platform/ui.h"
 #include "support/format.h"
 #include "support/installer_folder.h"
-#include "support/letter_case.h"
 #include "support/messages.h"
 #include "support/path.h"
 #include "support/process_end.h"
@@ -35,7 +34,7 @@ constexpr std::size_t kFailureListRoom = 1000;
 constexpr const char* kMoreFailures = "\n...";
 
 bool IsConfigurationFolder(const std::string& name) {
-  return LowerAsciiLetters(name).find(kConfigurationMatch) != std::string::npos;
+  return platform::LowerAsciiLetters(name).find(kConfigurationMatch) != std::string::npos;
 }
 
 // What the listing of the installer folder gives: every folder name, "." and ".."
@@ -83,16 +82,12 @@ bool HoldsPayload(const char* installerFolder, const std::vector<std::string>& p
   return false;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// `path` and every folder above it, cut at each separator. A cut that leaves nothing or a
-// bare drive ("E:") keeps its separator, so that it names the root.
+// `path` and every folder above it, up to its root ("E:\\"), which keeps its separator.
 std::vector<std::string> PathAndAncestors(const std::string& path) {
   std::vector<std::string> paths = {path};
-  for (std::size_t end = path.size(); end-- > 0;) {
-    if (!IsSeparator(path[end])) continue;
-    const bool rootFollows = end == 0 || path[end - 1] == ':';
-    paths.push_back(path.substr(0, rootFollows ? end + 1 : end));
+  for (std::string_view folder = platform::ParentOf(path); !folder.empty();
+       folder = platform::ParentOf(folder)) {
+    paths.emplace_back(folder);
   }
   return paths;
 }

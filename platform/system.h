@@ -27,16 +27,6 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
-// Why the directory search passes over an entry whose name no Windows path can name.
-enum class PassedOverReason {
-  Backslash,  // a Windows path would read it as a separator
-  Wildcard,   // '*' or '?': a Windows path would read it as a pattern
-  Ending,     // a final dot or blank, which a Windows path drops
-};
-
-// Why such an entry is passed over, for a person: "the name holds a backslash, ...".
-const char* PassedOverReasonText(PassedOverReason reason);
-
 // An entry the directory search passed over, with the attributes it would have been listed
 // with, and why; the backend also says so on stderr.
 struct PassedOverEntry {

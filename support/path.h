@@ -9,8 +9,3 @@ using Path = char[platform::MAX_PATH];
 // Formats into `out` like snprintf. When the result would not fit, `out` is emptied and 0
 // is returned, so that a path is never cut into another path; 1 otherwise.
 int FormatPath(Path& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Drops, in place, the dots and blanks that end each component of `path` (between
-// backslashes or forward slashes), as the Windows path rules drop them from a path a user
-// gives; a component of dots alone ("." and "..") is kept as it is.
-void DropTrailingDotsAndBlanks(char* path);

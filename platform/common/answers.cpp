@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/common/path_rules.h"
 #include "platform/system.h"
-#include "support/letter_case.h"
 
 namespace platform {
 namespace {

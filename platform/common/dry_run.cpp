@@ -17,27 +17,19 @@ std::set<std::string> madeFolders;
 // The search FindMadeFolder hands out: its address is the handle, never a backend's.
 char madeFolderSearch;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// `path` as Windows compares it: backslashes, A to Z lower-cased, no trailing separator.
+// `path` as Windows compares it: backslashes, letters in one case as Wine folds them, no
+// trailing separator.
 std::string Key(const char* path) {
-  std::string key(path);
-  for (char& c : key) {
-    if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string key = FoldedName(SystemTextToUtf8(path));
+  std::replace(key.begin(), key.end(), '/', '\\');
   while (key.size() > 1 && key.back() == '\\' && key[key.size() - 2] != ':') key.pop_back();
   return key;
 }
 
-// The folder above `path`; a drive's root keeps its separator ("C:\" for "C:\kelvo").
-std::string ParentOf(const std::string& path) {
-  std::size_t end = path.size();
-  while (end > 0 && IsSeparator(path[end - 1])) --end;
-  while (end > 0 && !IsSeparator(path[end - 1])) --end;
-  if (end == 0) return ".";
-  const bool rootFollows = end == 1 || path[end - 2] == ':';
-  return path.substr(0, rootFollows ? end : end - 1);
+// The folder above `path`, "." for a bare name.
+std::string FolderAbove(const char* path) {
+  const std::string_view parent = ParentOf(path);
+  return parent.empty() ? "." : std::string(parent);
 }
 
 }  // namespace
@@ -54,7 +46,7 @@ int MakeFolder(const char* path) {
     errno = EEXIST;
     return -1;
   }
-  const DWORD parent = GetFileAttributesA(ParentOf(path).c_str());
+  const DWORD parent = GetFileAttributesA(FolderAbove(path).c_str());
   if (parent == INVALID_FILE_ATTRIBUTES || (parent & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     errno = parent == INVALID_FILE_ATTRIBUTES ? ENOENT : ENOTDIR;
     return -1;
@@ -70,14 +62,13 @@ bool IsMadeFolder(const char* path) {
 HANDLE FindMadeFolder(const char* pattern, WIN32_FIND_DATAA* data) {
   const std::size_t length = std::strlen(pattern);
   // As the directory search, a trailing separator names no entry.
-  if (length == 0 || IsSeparator(pattern[length - 1]) || !IsMadeFolder(pattern)) {
+  if (length == 0 || IsPathSeparator(pattern[length - 1]) || !IsMadeFolder(pattern)) {
     return INVALID_HANDLE_VALUE;
   }
-  const char* name = pattern + length;
-  while (name > pattern && !IsSeparator(name[-1])) --name;
+  const std::string_view name = NameOf(pattern);
   data->dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-  const std::size_t nameLength = std::min(std::strlen(name), sizeof data->cFileName - 1);
-  std::memcpy(data->cFileName, name, nameLength);
+  const std::size_t nameLength = std::min(name.size(), sizeof data->cFileName - 1);
+  std::memcpy(data->cFileName, name.data(), nameLength);
   data->cFileName[nameLength] = '\0';
   return &madeFolderSearch;
 }

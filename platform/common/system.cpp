@@ -52,27 +52,6 @@ BusyHook SetBusyHook(BusyHook hook) {
 
 const std::vector<PassedOverEntry>& PassedOverByLastSearch() { return passedOverByLastSearch; }
 
-const char* PassedOverReasonText(PassedOverReason reason) {
-  switch (reason) {
-    case PassedOverReason::Backslash:
-      return "the name holds a backslash, which Windows reads as a separator";
-    case PassedOverReason::Wildcard:
-      return "the name holds a wildcard (* or ?), which Windows reads as a pattern";
-    case PassedOverReason::Ending:
-      return "the name ends in a dot or a blank, which Windows drops";
-  }
-  return "";
-}
-
-std::optional<PassedOverReason> UnnameableReason(std::string_view name) {
-  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
-  if (name.find_first_of("*?") != name.npos) return PassedOverReason::Wildcard;
-  if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) {
-    return PassedOverReason::Ending;
-  }
-  return std::nullopt;
-}
-
 void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
                       PassedOverReason reason) {
   static std::set<std::string> reported;

@@ -17,11 +17,6 @@
 
 namespace platform {
 
-// Why no Windows path can name an entry called `name` that a listing found, if that is so: a
-// backslash would be read as a separator, '*' and '?' as a pattern, and a final dot or
-// blank is dropped.
-std::optional<PassedOverReason> UnnameableReason(std::string_view name);
-
 // Called by a backend's directory search for each entry it passes over, `path` naming it
 // for a person: says so on stderr, once for each path, and adds it to what the search
 // call passed over (PassedOverByLastSearch).

@@ -67,7 +67,7 @@ UINT posixCodePageOfLocale(std::string_view locale) {
 UINT posixAnsiCodePage() {
   for (const RegistryString& value : posixRegistryStrings(
            posixSystemRegistry(), R"(System\\CurrentControlSet\\Control\\Nls\\CodePage)")) {
-    if (!posixSameTextInAnyCase(value.name, "ACP")) continue;
+    if (!SameInAnyCase(value.name, "ACP")) continue;
     const std::string& digits = value.value;
     if (digits.empty() || digits.size() > 5 ||
         digits.find_first_not_of("0123456789") != std::string::npos) {

@@ -65,10 +65,10 @@ void ReadPrefixIdentity(DriveTable& table) {
 }
 
 UINT DriveTypeOfValue(std::string_view value) {
-  if (posixSameTextInAnyCase(value, "network")) return DRIVE_REMOTE;
-  if (posixSameTextInAnyCase(value, "cdrom")) return DRIVE_CDROM;
-  if (posixSameTextInAnyCase(value, "floppy")) return DRIVE_REMOVABLE;
-  if (posixSameTextInAnyCase(value, "ramdisk")) return DRIVE_RAMDISK;
+  if (SameInAnyCase(value, "network")) return DRIVE_REMOTE;
+  if (SameInAnyCase(value, "cdrom")) return DRIVE_CDROM;
+  if (SameInAnyCase(value, "floppy")) return DRIVE_REMOVABLE;
+  if (SameInAnyCase(value, "ramdisk")) return DRIVE_RAMDISK;
   return DRIVE_FIXED;  // "hd", and whatever else a prefix may hold
 }
 

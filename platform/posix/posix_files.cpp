@@ -205,7 +205,13 @@ bool posixAttributesOfPath(const NativePath& native, DWORD& attributes) {
 
 DWORD posixGetFileAttributes(const char* path) {
   NativePath native;
-  if (!TranslateForCall(path, true, native)) return INVALID_FILE_ATTRIBUTES;
+  if (!TranslateForCall(path, false, native)) return INVALID_FILE_ATTRIBUTES;
+  // As Wine gives a device's.
+  if (native.namesDevice) return FILE_ATTRIBUTE_ARCHIVE;
+  if (!native.exists) {
+    posixSetLastError(native.missing);
+    return INVALID_FILE_ATTRIBUTES;
+  }
   DWORD attributes = 0;
   if (!posixAttributesOfPath(native, attributes)) {
     posixSetLastError(posixErrorOfErrno(errno));
@@ -249,6 +255,7 @@ int posixAccess(const char* path, int mode) {
   }
   NativePath native;
   if (!TranslateForLibrary(path, native)) return -1;
+  if (native.namesDevice) return 0;
   struct stat status {};
   if (stat(native.path.c_str(), &status) != 0) return FailForLibrary();
   if ((mode & 2) != 0 && !S_ISDIR(status.st_mode) && (status.st_mode & kWriteBits) == 0) {
@@ -261,7 +268,8 @@ int posixAccess(const char* path, int mode) {
 int posixMakeFolder(const char* path) {
   NativePath native;
   if (!TranslateForLibrary(path, native)) return -1;
-  if (native.exists) {
+  // Wine makes no folder in a device's name.
+  if (native.exists || native.namesDevice) {
     errno = EEXIST;
     return -1;
   }
@@ -292,6 +300,11 @@ std::FILE* posixOpenFile(const char* path, const char* mode) {
     return nullptr;
   }
   if (!TranslateForLibrary(path, native)) return nullptr;
+  // Under Wine such a path opens the device: no file of that name is read or written.
+  if (native.namesDevice) {
+    errno = EINVAL;
+    return nullptr;
+  }
   const bool writing = OpensForWriting(mode);
   if (writing && IsReadOnlyFile(native)) {
     errno = EACCES;

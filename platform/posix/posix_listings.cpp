@@ -87,24 +87,23 @@ CachedListing* Current(const std::string& folder, const struct stat& status) {
 }  // namespace
 
 bool ListedBeforeInAnyCase::operator()(const ListedEntry& a, const ListedEntry& b) const {
-  const int order = posixCompareInAnyCase(a.name, b.name);
-  return order != 0 ? order < 0 : a.name < b.name;
+  return ListedBefore(a.name, b.name);
 }
 
 bool ListedBeforeInAnyCase::operator()(const ListedEntry& a, std::string_view b) const {
-  return posixCompareInAnyCase(a.name, b) < 0;
+  return CompareInAnyCase(a.name, b) < 0;
 }
 
 bool ListedBeforeInAnyCase::operator()(std::string_view a, const ListedEntry& b) const {
-  return posixCompareInAnyCase(a, b.name) < 0;
+  return CompareInAnyCase(a, b.name) < 0;
 }
 
 const ListedEntry* FolderListing::Find(std::string_view name) const {
   const ListedEntry* first = nullptr;
   for (auto at = entries.lower_bound(name);
-       at != entries.end() && posixCompareInAnyCase(at->name, name) == 0; ++at) {
+       at != entries.end() && CompareInAnyCase(at->name, name) == 0; ++at) {
     if (at->name == name) return &*at;
-    if (first == nullptr) first = &*at;
+    if (first == nullptr || at->place < first->place) first = &*at;
   }
   return first;
 }
@@ -121,7 +120,7 @@ bool posixReadListing(int folder, FolderListing& listing) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      listing.entries.insert({entry->d_name, entry->d_type});
+      listing.entries.insert({entry->d_name, entry->d_type, listing.nextPlace++});
     }
   }
 }
@@ -205,7 +204,9 @@ void posixNoteEntryMade(const std::string& folder, const std::string& name, unsi
   }
   CachedListing& listing = *found->second;
   listing.stamp = StampOf(status);
-  const auto [entry, inserted] = listing.listing.entries.insert({name, type});
+  const auto [entry, inserted] =
+      listing.listing.entries.insert({name, type, listing.listing.nextPlace});
+  if (inserted) ++listing.listing.nextPlace;
   if (inserted) ++cachedNames;
   entry->type = type;
 }

@@ -15,27 +15,14 @@
 namespace platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// Only a name with a letter can exist in another letter case.
+// Only a name with a letter can exist in another letter case: an ASCII one, or any
+// character beyond ASCII, which Wine's table may fold.
 bool HoldsLetter(std::string_view name) {
   for (const char c : name) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80 && std::isalpha(u)) return true;
+    if (u >= 0x80 || std::isalpha(u)) return true;
   }
   return false;
-}
-
-// A component as Windows reads it, after "." and "..": the last one loses every trailing
-// dot and blank, any other one its last dot; a name of dots only is never made into "."
-// or "..", and a pattern keeps its dots, which take part in the matching.
-std::string_view WindowsName(std::string_view component, bool last) {
-  if (posixHoldsWildcard(component)) return component;
-  if (last) return component.substr(0, component.find_last_not_of(". ") + 1);
-  if (component.back() == '.' && component.find_first_not_of('.') != component.npos) {
-    return component.substr(0, component.size() - 1);
-  }
-  return component;
 }
 
 // Splits `text` at both separators, empty components dropped. With `windowsRules`, "." is
@@ -44,11 +31,11 @@ std::string_view WindowsName(std::string_view component, bool last) {
 // drops them; a last component that is nothing else leaves the path ending in a separator.
 void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path,
                      std::size_t* above = nullptr) {
-  path.endsInSeparator = !text.empty() && IsSeparator(text.back());
+  path.endsInSeparator = !text.empty() && IsPathSeparator(text.back());
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = at;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
+    while (end < text.size() && !IsPathSeparator(text[end])) ++end;
     std::string_view component = text.substr(at, end - at);
     at = end + 1;
     if (component.empty()) continue;
@@ -62,7 +49,7 @@ void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path
       continue;
     }
     if (windowsRules) {
-      component = WindowsName(component, end == text.size());
+      component = WindowsComponent(component, end == text.size());
       if (component.empty()) {
         path.endsInSeparator = true;
         continue;
@@ -140,17 +127,16 @@ int CurrentDrive() {
 // its end.
 bool NamesNativeRoot(std::string_view text) {
   return text.size() >= kPosixNativeRoot.size() &&
-         posixSameTextInAnyCase(text.substr(0, kPosixNativeRoot.size()), kPosixNativeRoot) &&
-         (text.size() == kPosixNativeRoot.size() || IsSeparator(text[kPosixNativeRoot.size()]));
+         SameInAnyCase(text.substr(0, kPosixNativeRoot.size()), kPosixNativeRoot) &&
+         (text.size() == kPosixNativeRoot.size() || IsPathSeparator(text[kPosixNativeRoot.size()]));
 }
 
 enum class Lookup { Found, Absent, Undecided };
 
 // After the exact lstat of `component` in `folder` failed with `error`, looks for it in
-// another letter case, setting `candidate` and `status` when found: of several, the first in
-// byte order, so that the answer does not depend on the order of the listing. Undecided when
-// that cannot tell: the error was not a missing entry, the name has no letter to fold, or
-// the folder cannot be listed.
+// another letter case, setting `candidate` and `status` when found: of several, the first the
+// file system lists, as Wine takes it. Undecided when that cannot tell: the error was not a
+// missing entry, the name has no letter to fold, or the folder cannot be listed.
 Lookup FindInAnyCase(const std::string& folder, std::string_view component, int error,
                      std::string& candidate, struct stat& status) {
   if (error != ENOENT || !HoldsLetter(component)) return Lookup::Undecided;
@@ -254,29 +240,9 @@ void ResolveEach(const WindowsPath& path, std::size_t count, NativePath& native)
 
 }  // namespace
 
-bool posixHoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+namespace {
 
-char posixFoldCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-int posixCompareInAnyCase(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const auto x = static_cast<unsigned char>(posixFoldCase(a[i]));
-    const auto y = static_cast<unsigned char>(posixFoldCase(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool posixSameTextInAnyCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (posixFoldCase(a[i]) != posixFoldCase(b[i])) return false;
-  }
-  return true;
-}
-
-DWORD posixParsePath(const char* text, WindowsPath& path) {
+DWORD ParseWithoutDevices(const char* text, WindowsPath& path) {
   path = WindowsPath{};
   if (text == nullptr) text = "";
   const std::size_t length = strnlen(text, MAX_PATH);
@@ -290,7 +256,7 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
     // As Wine keeps a current folder for the current drive only, "X:name" on it starts
     // there and on any other drive at its root.
     const std::string_view rest = whole.substr(2);
-    if ((rest.empty() || !IsSeparator(rest[0])) && drive == CurrentDrive()) {
+    if ((rest.empty() || !IsPathSeparator(rest[0])) && drive == CurrentDrive()) {
       return ParseFromCurrentFolder(rest, false, path);
     }
     path.root = *folder;
@@ -308,7 +274,7 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
   // folder on no drive, of Wine's name of it); two separators first would name a network
   // share, which no drive here is.
   if (!whole.empty() && whole[0] == '\\') {
-    if (whole.size() > 1 && IsSeparator(whole[1])) return ERROR_PATH_NOT_FOUND;
+    if (whole.size() > 1 && IsPathSeparator(whole[1])) return ERROR_PATH_NOT_FOUND;
     return ParseFromCurrentFolder(whole, true, path);
   }
   if (whole.empty()) return ERROR_SUCCESS;  // names nothing, as on Windows
@@ -319,6 +285,17 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
     return ERROR_SUCCESS;
   }
   return ParseFromCurrentFolder(whole, false, path);
+}
+
+}  // namespace
+
+DWORD posixParsePath(const char* text, WindowsPath& path) {
+  const DWORD error = ParseWithoutDevices(text, path);
+  // A native path is taken as it is, its names included.
+  path.namesDevice = error == ERROR_SUCCESS && text != nullptr && text[0] != '/' &&
+                     !path.endsInSeparator && !path.components.empty() &&
+                     IsReservedDeviceName(path.components.back());
+  return error;
 }
 
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
@@ -338,6 +315,7 @@ DWORD posixTranslatePath(const char* text, NativePath& native) {
   const DWORD error = posixParsePath(text, path);
   if (error != ERROR_SUCCESS) return error;
   posixResolve(path, path.components.size(), native);
+  native.namesDevice = path.namesDevice;
   return ERROR_SUCCESS;
 }
 

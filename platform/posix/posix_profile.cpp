@@ -71,13 +71,6 @@ ProfileText TextOf(std::string_view bytes) {
   return {std::string(bytes), true};
 }
 
-// A section or key name as it compares, in any letter case.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = posixFoldCase(c);
-  return folded;
-}
-
 Profile ReadProfile() {
   Profile read;
   if (posixPrefix().empty()) return read;
@@ -107,7 +100,7 @@ Profile& TheProfile() {
 // The entry whose section and key match in any letter case.
 const ProfileEntry* FindEntry(std::string_view section, std::string_view key) {
   for (const ProfileEntry& entry : TheProfile().entries) {
-    if (posixSameTextInAnyCase(entry.section, section) && posixSameTextInAnyCase(entry.key, key)) {
+    if (SameInAnyCase(entry.section, section) && SameInAnyCase(entry.key, key)) {
       return &entry;
     }
   }
@@ -192,7 +185,7 @@ std::vector<ProfileEntry> posixParseProfile(std::string_view bytes, UINT codePag
       sectionCounts = false;
       if (!name) continue;
       section = std::string(Trimmed(BeforeNul(*name)));
-      sectionCounts = sectionsSeen.insert(Folded(*section)).second;
+      sectionCounts = sectionsSeen.insert(FoldedName(*section)).second;
       continue;
     }
     const std::string_view line = converted ? std::string_view(*converted) : raw;
@@ -202,7 +195,8 @@ std::vector<ProfileEntry> posixParseProfile(std::string_view bytes, UINT codePag
         converted ? std::string(Trimmed(BeforeNul(line.substr(0, equals))))
                   : utf8Of(Trimmed(BeforeNul(line.substr(0, equals))));
     // Joined by a NUL, which no name holds.
-    if (!key || key->empty() || !keysSeen.insert(Folded(*section) + '\0' + Folded(*key)).second) {
+    if (!key || key->empty() ||
+        !keysSeen.insert(FoldedName(*section) + '\0' + FoldedName(*key)).second) {
       continue;
     }
     std::optional<std::string> value;

@@ -46,8 +46,8 @@ std::vector<RegistryString> posixRegistryStrings(std::string_view registry, std:
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line.front() == '[') {
       const std::size_t end = line.rfind(']');
-      inKey = end != std::string::npos &&
-              posixSameTextInAnyCase(std::string_view(line).substr(1, end - 1), key);
+      inKey =
+          end != std::string::npos && SameInAnyCase(std::string_view(line).substr(1, end - 1), key);
       continue;
     }
     if (!inKey) continue;

@@ -1,8 +1,8 @@
 // POSIX backend: the directory search (FindFirstFileA, FindNextFileA, FindClose) with
 // Windows' matching and the attributes a Windows listing carries.
 //
-// A search reads its entries when it starts and hands them out in this order: "." and
-// ".." first, then by name compared in any letter case, then byte by byte.
+// A search reads its entries when it starts and hands them out in Wine's order: "." and
+// ".." first, then as ListedBefore orders names.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -190,10 +190,15 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
     return false;
   }
   const std::string_view last = path.components.back();
-  if (!posixHoldsWildcard(last)) return FindEntry(path, entries);
+  // Wine finds the device itself, named as the pattern spells it.
+  if (path.namesDevice) {
+    entries.push_back({std::string(ReservedDeviceOf(last)), FILE_ATTRIBUTE_ARCHIVE});
+    return true;
+  }
+  if (!HoldsWildcard(last)) return FindEntry(path, entries);
   const std::size_t folderComponents = path.components.size() - 1;
   for (std::size_t index = 0; index < folderComponents; ++index) {
-    if (posixHoldsWildcard(path.components[index])) {
+    if (HoldsWildcard(path.components[index])) {
       posixSetLastError(ERROR_INVALID_NAME);
       return false;
     }

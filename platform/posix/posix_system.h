@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -129,14 +130,6 @@ void posixForgetProfile();
 // ("\\?\unix\tmp\x" for /tmp/x).
 inline constexpr std::string_view kPosixNativeRoot = R"(\\?\unix)";
 
-bool posixHoldsWildcard(std::string_view name);
-
-// Letter case as the backend compares names and keys: ASCII letters fold to upper case.
-char posixFoldCase(char c);
-bool posixSameTextInAnyCase(std::string_view a, std::string_view b);
-// Negative, zero or positive as `a` sorts before, with or after `b` in any letter case.
-int posixCompareInAnyCase(std::string_view a, std::string_view b);
-
 // A path as the caller wrote it: the native folder it starts from (a drive's folder, "/"
 // or "" for the current folder) and its components, pointing into the caller's text.
 // Relative paths start at the current folder as Wine names it (on its drive, else below
@@ -148,6 +141,9 @@ struct WindowsPath {
   std::vector<std::string_view> components;
   bool endsInSeparator = false;
   bool onDrive = false;  // `root` is a drive's folder
+  // A Windows path (not a native one) whose last component is a reserved device name,
+  // which Wine opens as the device whatever the folder holds.
+  bool namesDevice = false;
 };
 // ERROR_SUCCESS, ERROR_FILENAME_EXCED_RANGE for a text of MAX_PATH characters or more,
 // or ERROR_PATH_NOT_FOUND for a drive that does not exist (a network name, a current
@@ -162,6 +158,7 @@ struct NativePath {
   struct stat status {};          // lstat of `path`, when it exists
   DWORD missing = ERROR_SUCCESS;  // otherwise: ERROR_FILE_NOT_FOUND when only the last
                                   // component is missing, else why the path fails
+  bool namesDevice = false;       // as WindowsPath's
 };
 // Finds the first `count` components of `path`, each in any letter case when the exact one
 // does not exist.
@@ -172,13 +169,15 @@ DWORD posixTranslatePath(const char* text, NativePath& native);
 std::string posixParentOf(const std::string& path);
 
 // posix_listings.cpp: the listings of folders, shared by every lookup in them.
-// One entry of a folder: its name and its type as the listing tells it (a d_type value).
+// One entry of a folder: its name, its type as the listing tells it (a d_type value) and
+// its place in the file system's own order of the folder.
 struct ListedEntry {
   std::string name;
   mutable unsigned char type;
+  std::uint32_t place;
 };
-// The order of the directory search: by name in any letter case, then byte by byte; a bare
-// name finds the first entry that equals it in any letter case.
+// The order of the directory search, Wine's (ListedBefore); a bare name finds the first
+// entry that equals it in any letter case.
 struct ListedBeforeInAnyCase {
   using is_transparent = void;
   bool operator()(const ListedEntry& a, const ListedEntry& b) const;
@@ -188,9 +187,11 @@ struct ListedBeforeInAnyCase {
 // Every entry of a folder but "." and "..".
 struct FolderListing {
   std::set<ListedEntry, ListedBeforeInAnyCase> entries;
-  // The entry named `name` exactly, else the first in byte order of those that equal it in
-  // any letter case; nullptr when none does.
+  // The entry named `name` exactly, else of those that equal it in any letter case the
+  // first in the file system's order, as Wine's lookup takes it; nullptr when none does.
   const ListedEntry* Find(std::string_view name) const;
+  // The place the next entry made takes: after every entry read.
+  std::uint32_t nextPlace = 0;
 };
 // Reads the entries of the open folder `folder` into `listing`; false with errno set.
 bool posixReadListing(int folder, FolderListing& listing);

@@ -16,7 +16,8 @@ std::size_t AfterCharacter(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-// '*' matches any run of characters, '?' exactly one; letters match in any case.
+// '*' matches any run of characters, '?' exactly one; letters match in any case, as Wine
+// folds them.
 bool posixMatchesWildcards(std::string_view pattern, std::string_view name) {
   std::size_t p = 0;
   std::size_t n = 0;
@@ -29,9 +30,11 @@ bool posixMatchesWildcards(std::string_view pattern, std::string_view name) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       n = AfterCharacter(name, n);
-    } else if (p < pattern.size() && posixFoldCase(pattern[p]) == posixFoldCase(name[n])) {
-      ++p;
-      ++n;
+    } else if (const std::size_t after = p < pattern.size() ? AfterCharacter(pattern, p) : p;
+               after > p && SameInAnyCase(pattern.substr(p, after - p),
+                                          name.substr(n, AfterCharacter(name, n) - n))) {
+      p = after;
+      n = AfterCharacter(name, n);
     } else if (starPattern != std::string_view::npos) {
       p = starPattern;
       n = ++starName;

@@ -3,8 +3,9 @@
 // being renamed or removed; below it, every folder that is listed, read from or created in
 // is reached on the tree's real path one folder at a time, never through a reparse point
 // (a symbolic link, junction or mounted folder), and held so while the call is made.
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/win32/win32_system.h"
 #include "platform/win32_common/win32_utf16.h"
@@ -34,8 +35,6 @@ void CloseAll(std::vector<HANDLE>& handles) {
   handles.clear();
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The full path of `path`, separators made backslashes, without a trailing one but for a
 // drive's root; empty with the last error set when it has none.
 std::string FullPath(const std::string& path) {
@@ -46,16 +45,8 @@ std::string FullPath(const std::string& path) {
     return {};
   }
   std::string result(full, length);
-  while (result.size() > 3 && IsSeparator(result.back())) result.pop_back();
+  while (result.size() > 3 && IsPathSeparator(result.back())) result.pop_back();
   return result;
-}
-
-// The length of the root of a full path: "X:\" or "\\server\share\".
-std::size_t RootLength(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':') return 3;
-  const std::size_t share = path.find('\\', 2);
-  const std::size_t end = share == std::string::npos ? path.npos : path.find('\\', share + 1);
-  return end == std::string::npos ? path.size() : end + 1;
 }
 
 // The components of `rest`, a run of names between backslashes.
@@ -71,17 +62,14 @@ std::vector<std::string> Components(const std::string& rest) {
   return components;
 }
 
-bool SameInAnyCase(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-}
-
 // The components of the full path `full` below the tree's folder, or false when it does
 // not lie in the tree.
 bool Below(const HeldTree& tree, const std::string& full, std::vector<std::string>& rest) {
   const std::string& base = tree.named;
-  if (base.empty() || full.size() < base.size()) return false;
-  for (std::size_t i = 0; i < base.size(); ++i) {
-    if (!SameInAnyCase(base[i], full[i])) return false;
+  if (base.empty() || full.size() < base.size() ||
+      !SameInAnyCase(win32SystemTextToUtf8(base),
+                     win32SystemTextToUtf8(full.substr(0, base.size())))) {
+    return false;
   }
   if (full.size() > base.size() && base.back() != '\\' && full[base.size()] != '\\') return false;
   rest = Components(full.substr(base.size()));
@@ -227,13 +215,12 @@ void Hold(HeldTree& tree, const char* path) {
 }  // namespace
 
 PathParts win32SplitPath(const std::string& path) {
-  std::size_t cut = path.size();
-  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
-  if (cut == 0) return {"", path};
-  // The separator stays with a root, which is a folder only with it: a drive's, or the
-  // current drive's ("\\name"), which without it would be the current folder.
-  const bool root = cut == 1 || (cut == 3 && path[1] == ':');
-  return {path.substr(0, root ? cut : cut - 1), path.substr(cut)};
+  const std::string_view name = NameOf(path);
+  if (name.size() == path.size()) return {"", path};
+  // The separator stays with a root, which is a folder only with it.
+  const std::string_view folder = std::string_view(path).substr(0, path.size() - name.size());
+  return {std::string(folder.substr(0, std::max(RootLength(folder), folder.size() - 1))),
+          std::string(name)};
 }
 
 std::wstring win32UnlimitedPath(const std::string& path) {
@@ -279,7 +266,7 @@ HeldFolders::~HeldFolders() { CloseAll(held_); }
 
 std::string HeldFolders::PathOf(const std::string& name) const {
   if (path_.empty()) return name;
-  return IsSeparator(path_.back()) ? path_ + name : path_ + "\\" + name;
+  return IsPathSeparator(path_.back()) ? path_ + name : path_ + "\\" + name;
 }
 
 void win32HoldSourceTree(const char* path) { Hold(sourceTree, path); }

@@ -154,10 +154,15 @@ TEST_F(CopyFolderTreeTest, NamesThatDifferOnlyInLetterCaseAreRecorded) {
   Write("C:\\src\\notes\\inside.txt", "a folder's file");
   Write("C:\\src\\Sub\\x.txt", "upper folder");
   Write("C:\\src\\sub\\y.txt", "lower folder");
+  // Letters beyond ASCII fold as Wine folds them.
+  Write("C:\\src\\\u00c9t\u00e9", "upper");
+  Write("C:\\src\\\u00e9t\u00e9", "lower");
+  Write("C:\\src\\\u0416", "upper");
+  Write("C:\\src\\\u0436", "lower");
 
   CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
 
-  EXPECT_EQ(NamesIn("C:\\dst"), (Texts{"A.txt", "Notes", "Sub"}));
+  EXPECT_EQ(NamesIn("C:\\dst"), (Texts{"A.txt", "Notes", "Sub", "\u00c9t\u00e9", "\u0416"}));
   EXPECT_EQ(Read("C:\\dst\\A.txt"), "upper");
   EXPECT_EQ(Read("C:\\dst\\Notes"), "a file");
   EXPECT_EQ(NamesIn("C:\\dst\\Sub"), Texts{"x.txt"});
@@ -167,7 +172,30 @@ TEST_F(CopyFolderTreeTest, NamesThatDifferOnlyInLetterCaseAreRecorded) {
   };
   EXPECT_EQ(SortedFailures(), (FailureList{{"C:\\dst\\a.txt", clash("A.txt")},
                                            {"C:\\dst\\notes", clash("Notes")},
-                                           {"C:\\dst\\sub", clash("Sub")}}));
+                                           {"C:\\dst\\sub", clash("Sub")},
+                                           {"C:\\dst\\\u00e9t\u00e9", clash("\u00c9t\u00e9")},
+                                           {"C:\\dst\\\u0436", clash("\u0416")}}));
+}
+
+// A Windows path of such a name opens a device under Wine: nothing is read or made.
+TEST_F(CopyFolderTreeTest, ReservedDeviceNamesAreRecordedNeverOpened) {
+  for (const char* name : {"CON", "nul.txt", "Com1", "aux .cfg", "conout$"}) {
+    Write(std::string("C:\\src\\") + name, "a file of the payload");
+  }
+  Write("C:\\src\\prn\\inside.txt", "below a folder named as a device");
+  Write("C:\\src\\console", "no device");
+
+  CopyFolderTree(statusLine_, "C:\\src", "C:\\dst");
+
+  EXPECT_EQ(NamesIn("C:\\dst"), Texts{"console"});
+  const std::string device =
+      "the name is a reserved device name, which Windows opens as the device";
+  EXPECT_EQ(SortedFailures(), (FailureList{{"C:\\dst\\CON", device},
+                                           {"C:\\dst\\Com1", device},
+                                           {"C:\\dst\\aux .cfg", device},
+                                           {"C:\\dst\\conout$", device},
+                                           {"C:\\dst\\nul.txt", device},
+                                           {"C:\\dst\\prn", device}}));
 }
 
 // As in Wine, a link that leads nowhere is no entry of its folder: nothing to copy.

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "install/destination_choice.h"
+#include "platform/common/path_rules.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -32,13 +33,11 @@ struct Sandbox {
   fixtures::SandboxPrefix prefix;
 };
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // Whether a component of `path`, other than one of dots alone, ends in a dot or a blank.
 bool SomeComponentEndsInADotOrBlank(const std::string& path) {
   std::size_t start = 0;
   for (std::size_t at = 0; at <= path.size(); ++at) {
-    if (at < path.size() && !IsSeparator(path[at])) continue;
+    if (at < path.size() && !platform::IsPathSeparator(path[at])) continue;
     const std::string component = path.substr(start, at - start);
     if (!component.empty() && component.find_first_not_of('.') != std::string::npos &&
         (component.back() == '.' || component.back() == ' ')) {
@@ -64,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCheck(std::memchr(path, '\0', sizeof path) != nullptr, "the result is terminated");
   Path dropped = {};
   std::memcpy(dropped, typed.c_str(), typed.size() + 1);
-  DropTrailingDotsAndBlanks(dropped);
+  platform::DropTrailingDotsAndBlanks(dropped);
   std::string expected = dropped;
-  if (!expected.empty() && IsSeparator(expected.back())) expected.pop_back();
+  if (!expected.empty() && platform::IsPathSeparator(expected.back())) expected.pop_back();
   if (expected.size() >= 2 && expected.size() <= 3 && expected[1] == ':') {
     expected = expected.substr(0, 2) + "\\kelvo";
     FuzzCheck(usable == 1, "a bare drive is usable");

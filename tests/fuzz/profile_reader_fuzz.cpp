@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/posix/posix_system.h"
-#include "support/letter_case.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -38,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     !HoldsLineBreakOrNul(entry.value.value_or("")),
                 "no entry holds a line break or NUL");
       FuzzCheck(IsTrimmed(entry.section) && IsTrimmed(entry.key), "sections and keys are trimmed");
-      FuzzCheck(seen.insert(LowerAsciiLetters(std::string(entry.section)) + '\0' +
-                            LowerAsciiLetters(std::string(entry.key)))
-                    .second,
-                "no two entries match in any letter case");
+      FuzzCheck(
+          seen.insert(platform::FoldedName(entry.section) + '\0' + platform::FoldedName(entry.key))
+              .second,
+          "no two entries match in any letter case");
     }
   }
   return 0;

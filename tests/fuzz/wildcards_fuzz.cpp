@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/posix/posix_system.h"
-#include "support/letter_case.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -39,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCheck(!HoldsNoStrayContinuation(name) || posixMatchesWildcards(name, name),
             "a name matches itself");
   const bool matches = posixMatchesWildcards(pattern, name);
-  FuzzCheck(posixMatchesWildcards(LowerAsciiLetters(std::string(pattern)), name) == matches &&
-                posixMatchesWildcards(pattern, LowerAsciiLetters(std::string(name))) == matches,
-            "letter case does not change a match");
+  FuzzCheck(
+      posixMatchesWildcards(platform::LowerAsciiLetters(std::string(pattern)), name) == matches &&
+          posixMatchesWildcards(pattern, platform::LowerAsciiLetters(std::string(name))) == matches,
+      "letter case does not change a match");
   FuzzCheck(!matches || posixMatchesPattern(pattern, name), "a wildcard match is a pattern match");
   FuzzCheck(!matches || (posixMatchesWildcards("*" + std::string(pattern), name) &&
                          posixMatchesWildcards(std::string(pattern) + "*", name)),

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -127,23 +128,31 @@ TEST_F(Listings, WhatIsMadeThroughALinkIsSeenThroughTheFolder) {
             (Strings{".", "..", "direct.txt", "old.txt", "through"}));
 }
 
-TEST_F(Listings, ANameInAnotherLetterCaseFindsTheFirstInByteOrder) {
+// As Wine's lookup: the exact name, else the first match in the file system's own order of
+// the folder (readdir's), whatever the order the listing hands out.
+TEST_F(Listings, ANameInAnotherLetterCaseFindsTheFirstTheFileSystemLists) {
   if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   const fs::path folder = sandbox_.MakeFolder("C:\\Case");
   for (const char* name : {"lib", "Lib", "LIB"}) fs::create_directory(folder / name);
+  const auto firstListed = [&folder] {
+    return fs::directory_iterator(folder)->path().filename().string();
+  };
+  const std::string first = firstListed();
   struct Case {
     const char* path;
-    const char* found;
+    std::string found;
   };
   for (const Case& c : {Case{"C:\\Case\\lib", "lib"}, Case{"C:\\Case\\Lib", "Lib"},
-                        Case{"C:\\Case\\LIB", "LIB"}, Case{"C:\\Case\\liB", "LIB"}}) {
+                        Case{"C:\\Case\\LIB", "LIB"}, Case{"C:\\Case\\liB", first}}) {
     EXPECT_EQ(Names(Search(c.path)), Strings{c.found}) << c.path;
   }
-  fs::remove(folder / "LIB");
-  EXPECT_TRUE(ExistsWithin("C:\\Case\\LIB", true));
-  EXPECT_EQ(Names(Search("C:\\Case\\liB")), Strings{"Lib"});
-  EXPECT_EQ(Names(Search("C:\\Case\\LIB")), Strings{"Lib"});
-  EXPECT_EQ(Names(Search("C:\\Case\\*")), (Strings{".", "..", "Lib", "lib"}));
+  fs::remove(folder / first);
+  EXPECT_TRUE(ExistsWithin("C:\\Case\\liB", true));
+  EXPECT_EQ(Names(Search("C:\\Case\\liB")), Strings{firstListed()});
+  Strings left = {"LIB", "Lib", "lib"};
+  left.erase(std::find(left.begin(), left.end(), first));
+  left.insert(left.begin(), {".", ".."});
+  EXPECT_EQ(Names(Search("C:\\Case\\*")), left);
 }
 
 TEST_F(Listings, AFolderOfManyEntriesAnswersEveryLookup) {

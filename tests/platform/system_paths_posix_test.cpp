@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/common/testing.h"
 #include "platform/system.h"
@@ -41,6 +42,17 @@ class PathTranslation : public ::testing::Test {
   fs::path driveD_;
 };
 
+// Of the entries of `folder` named in `names`, the first the file system lists (readdir's
+// order, which Wine's lookup in another letter case follows).
+fs::path FirstListed(const fs::path& folder, const std::vector<std::string>& names) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    if (std::find(names.begin(), names.end(), entry.path().filename()) != names.end()) {
+      return entry.path();
+    }
+  }
+  return {};
+}
+
 TEST_F(PathTranslation, FindsWhatTheWindowsPathNames) {
   const fs::path c = sandbox_.Native("C:\\");
   const fs::path file = c / "Folder" / "Sub" / "file.txt";
@@ -64,7 +76,7 @@ TEST_F(PathTranslation, FindsWhatTheWindowsPathNames) {
       {"C:\\Folder\\..\\..", c},
       {"C:\\Dup", c / "Dup"},
       {"C:\\DUP", c / "DUP"},
-      {"C:\\dup", c / "DUP"},  // of two matches, the first in byte order
+      {"C:\\dup", FirstListed(c, {"Dup", "DUP"})},
       {"D:\\data\\REPORT.txt", driveD_ / "Data" / "report.TXT"},
       {file.string(), file},
       {(c / "Folder").string() + "\\Sub\\file.txt", file},
