@@ -1,14 +1,12 @@
 // The destination's normalisation and check over any typed text, in a sandbox prefix made
 // once: the trailing dots and blanks of components go (their rule has its own table), at
 // most one trailing separator goes, a bare drive becomes its kelvo folder, and nothing else
-// of the text changes. A native absolute path is taken inside the sandbox, so
-// that only the sandbox is ever listed.
+// of the text changes. A native absolute or a relative path is taken inside the sandbox, so
+// that only the sandbox is ever listed, and the process stays in its current folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "install/destination_choice.h"
 #include "tests/fixtures/sandbox_prefix.h"
@@ -16,8 +14,8 @@
 
 namespace {
 
-// Drives C: and E:, a folder, a file, and a file where C:'s kelvo folder would go; the
-// current folder is C:'s root, for relative paths. Removed when the fuzzer exits.
+// Drives C: and E:, a folder, a file, and a file where C:'s kelvo folder would go; text is
+// read as from C:'s root, for relative paths. Removed when the fuzzer exits.
 struct Sandbox {
   Sandbox() {
     prefix.AddDrive('E', "hd");
@@ -25,9 +23,6 @@ struct Sandbox {
     prefix.WriteFile("C:\\file.txt", "content");
     prefix.WriteFile("C:\\kelvo", "a file where the default folder would go");
     prefix.MakeFolder("E:\\kelvo");
-    std::error_code entered;
-    std::filesystem::current_path(prefix.Native("C:\\"), entered);
-    FuzzCheck(!entered, "the sandbox's C: can be entered");
   }
   fixtures::SandboxPrefix prefix;
 };
@@ -53,7 +48,7 @@ bool SomeComponentEndsInADotOrBlank(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Sandbox sandbox;
-  const std::string typed = InsideSandbox(InputText(data, size), sandbox.prefix.Root());
+  const std::string typed = InsideSandbox(InputText(data, size), sandbox.prefix.Root(), "C:");
   Path path = {};
   if (typed.size() >= sizeof path) return 0;
   std::memcpy(path, typed.c_str(), typed.size() + 1);

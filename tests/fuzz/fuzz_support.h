@@ -2,6 +2,7 @@
 // libFuzzer (or the seed replay) reports the input that broke it, and the input as text.
 #pragma once
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,9 +24,27 @@ inline std::string InputText(const std::uint8_t* data, std::size_t size) {
   return std::string(text, strnlen(text, size));
 }
 
-// `text` with a native absolute path moved inside `sandbox`, so that a target that looks
-// paths up never looks outside it.
-inline std::string InsideSandbox(std::string text, const std::filesystem::path& sandbox) {
-  if (!text.empty() && text[0] == '/') text = sandbox.string() + text;
-  return text;
+// `text` named inside the sandbox: a native absolute path moved into `sandbox`, and what the
+// text names through the current folder named from `current` ("C:\\Host", or "C:" for
+// C:'s root) as Windows makes a full path. A target so looks only inside the sandbox and
+// never moves the process, whose current folder libFuzzer's own relative paths need.
+inline std::string InsideSandbox(const std::string& text, const std::filesystem::path& sandbox,
+                                 const std::string& current) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  if (text.empty()) return text;
+  if (text[0] == '/') return sandbox.string() + text;
+  // Two separators first name a share or Wine's native root, on no current folder.
+  if (text[0] == '\\') {
+    return text.size() > 1 && separator(text[1]) ? text : current.substr(0, 2) + text;
+  }
+  const auto letter = static_cast<unsigned char>(text[0]);
+  if (text.size() >= 2 && text[1] == ':' && letter < 0x80 && std::isalpha(letter)) {
+    const bool onCurrentDrive =
+        std::tolower(letter) == std::tolower(static_cast<unsigned char>(current[0]));
+    const bool fromCurrent = text.size() == 2 || !separator(text[2]);
+    // Below the root only: a drive's root is where a drive-relative name starts anyway.
+    if (!onCurrentDrive || !fromCurrent || current.size() == 2) return text;
+    return current + "\\" + text.substr(2);
+  }
+  return current + "\\" + text;
 }
