@@ -1,14 +1,17 @@
 // The destination's normalisation and check over any typed text, in a sandbox prefix made
 // once: the trailing dots and blanks of components go (their rule has its own table), at
 // most one trailing separator goes, a bare drive becomes its kelvo folder, and nothing else
-// of the text changes. A native absolute or a relative path is taken inside the sandbox, so
-// that only the sandbox is ever listed, and the process stays in its current folder.
+// of the text changes; the answer is 0 exactly where an entry that is not a folder stands,
+// its trailing dots and blanks dropped ("file.txt. ." is the file). A native absolute or a
+// relative path is taken inside the sandbox, so that only the sandbox is ever listed, and
+// the process stays in its current folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "install/destination_choice.h"
+#include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -62,11 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DropTrailingDotsAndBlanks(dropped);
   std::string expected = dropped;
   if (!expected.empty() && IsSeparator(expected.back())) expected.pop_back();
-  if (expected.size() >= 2 && expected.size() <= 3 && expected[1] == ':') {
+  const bool bareDrive = expected.size() >= 2 && expected.size() <= 3 && expected[1] == ':';
+  if (bareDrive) {
     expected = expected.substr(0, 2) + "\\kelvo";
     FuzzCheck(usable == 1, "a bare drive is usable");
   }
   FuzzCheck(expected == path, "only dots and blanks, a trailing separator or a bare drive go");
   FuzzCheck(!SomeComponentEndsInADotOrBlank(path), "no component ends in a dot or a blank");
+  // A pattern may find an entry of another name; any other path is asked of its own entry.
+  if (!bareDrive && std::strpbrk(path, "*?") == nullptr) {
+    const platform::DWORD attributes = platform::GetFileAttributesA(path);
+    const bool nonFolder = attributes != platform::INVALID_FILE_ATTRIBUTES &&
+                           (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0;
+    FuzzCheck(usable == (nonFolder ? 0 : 1),
+              "0 exactly where an entry that is not a folder stands");
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 // Aborts with `what` when `holds` is false.
 inline void FuzzCheck(bool holds, const char* what) {
@@ -22,6 +23,47 @@ inline void FuzzCheck(bool holds, const char* what) {
 inline std::string InputText(const std::uint8_t* data, std::size_t size) {
   const char* text = reinterpret_cast<const char*>(data);
   return std::string(text, strnlen(text, size));
+}
+
+// The length of the well-formed UTF-8 sequence at `at` (< text.size()), its character in
+// `character`; else minus the length of its longest well-formed beginning (at least 1),
+// which stands for one U+FFFD. Written from Unicode's table of well-formed sequences, apart
+// from the product's decoder, so that a target can hold that decoder to it.
+inline int Utf8LengthAt(std::string_view text, std::size_t at, char32_t& character) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  character = lead;
+  if (lead < 0x80) return 1;
+  int length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return -1;
+  }
+  character = lead & (0xFF >> (length + 1));
+  for (int taken = 1; taken < length; ++taken) {
+    if (at + taken >= text.size()) return -taken;
+    const auto next = static_cast<unsigned char>(text[at + taken]);
+    if (next < low || next > high) return -taken;
+    character = (character << 6) | (next & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
+}
+
+// Whether `character` could drive a terminal that shows it: C0, DEL or C1.
+inline bool DrivesATerminal(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
 }
 
 // `text` named inside the sandbox: a native absolute path moved into `sandbox`, and what the
