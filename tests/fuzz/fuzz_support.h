@@ -1,5 +1,6 @@
 // What the fuzz targets share: an invariant check that ends the run loudly, so that
-// libFuzzer (or the seed replay) reports the input that broke it, and the input as text.
+// libFuzzer (or the seed replay) reports the input that broke it; the input as text, or as
+// a path inside a target's sandbox; and a UTF-8 reader of their own.
 #pragma once
 
 #include <cctype>
