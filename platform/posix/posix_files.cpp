@@ -256,6 +256,10 @@ int posixAccess(const char* path, int mode) {
   NativePath native;
   if (!TranslateForLibrary(path, native)) return -1;
   if (native.namesDevice) return 0;
+  if (!native.exists) {
+    errno = posixErrnoOfError(native.missing);
+    return -1;
+  }
   struct stat status {};
   if (stat(native.path.c_str(), &status) != 0) return FailForLibrary();
   if ((mode & 2) != 0 && !S_ISDIR(status.st_mode) && (status.st_mode & kWriteBits) == 0) {

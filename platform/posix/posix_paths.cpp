@@ -1,6 +1,7 @@
 // POSIX backend: Windows paths taken apart and found on the native file system, with
 // names compared in any letter case where the exact one does not exist, as Wine does.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -316,6 +317,14 @@ DWORD posixTranslatePath(const char* text, NativePath& native) {
   if (error != ERROR_SUCCESS) return error;
   posixResolve(path, path.components.size(), native);
   native.namesDevice = path.namesDevice;
+  // A separator after the last name asks for a folder, as Wine reads it: a file (or a link
+  // to one) there is a path not found.
+  struct stat target {};
+  if (path.endsInSeparator && native.exists && !S_ISDIR(native.status.st_mode) &&
+      !(stat(native.path.c_str(), &target) == 0 && S_ISDIR(target.st_mode))) {
+    native.exists = false;
+    native.missing = ERROR_PATH_NOT_FOUND;
+  }
   return ERROR_SUCCESS;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -20,6 +21,22 @@ const std::string kPunctuation = ",|()-~+";
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// `text` with each control character as a \xNN escape.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (!IsControl(c)) {
+      out += c;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+    out += escaped;
+  }
+  return out;
+}
 
 // What a piece of text is: a file, whose lines may hold directives and whose names are
 // replaced, or the value of a #define, kept as it is written until the name is used.
@@ -244,6 +261,9 @@ void Preprocessor::Include(const std::string& argument, const Place& place, int 
   }
   if (close == '>') return;
   const std::string name = argument.substr(1, end - 1);
+  if (!IsFileName(name)) {
+    throw ScriptError(place.file, line, "the name of an include file holds a control character");
+  }
   // Opened as joined: the normal form drops the root of a "\\?\" path on Windows.
   const std::filesystem::path path = std::filesystem::path(place.folder) / name;
   if (onceFiles_.count(OnceKey(path.string())) != 0) return;
@@ -303,7 +323,11 @@ void Preprocessor::Emit(const Token& token, std::vector<Token>& out) {
 }  // namespace
 
 ScriptError::ScriptError(const std::string& file, int line, const std::string& message)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + message) {}
+    : std::runtime_error(Printable(file + ":" + std::to_string(line) + ": " + message)) {}
+
+bool IsFileName(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), IsControl);
+}
 
 std::vector<Token> ReadTokens(const std::string& text, const std::string& file,
                               const std::string& folder) {

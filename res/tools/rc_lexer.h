@@ -11,7 +11,9 @@
 
 namespace rc {
 
-// A fault in a script, its message starting with "file:line: ".
+// A fault in a script, its message starting with "file:line: ". Control characters of the
+// file name and the message are shown as \xNN escapes, so that the message stays whole as
+// a C string.
 class ScriptError : public std::runtime_error {
  public:
   ScriptError(const std::string& file, int line, const std::string& message);
@@ -26,6 +28,10 @@ struct Token {
   std::string file;         // where the token stands; for a replaced name, where it was used
   int line = 0;
 };
+
+// Whether `name` can name a file: a control character cannot (a NUL would cut the name
+// short and open another file).
+bool IsFileName(const std::string& name);
 
 // The tokens of `text`, the script `file` (as messages name it), whose quoted includes are
 // looked up in `folder`. A system include (#include <...>) is not read: the Win32 names it

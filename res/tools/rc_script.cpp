@@ -47,8 +47,8 @@ class Parser {
 
   const Token& Peek() const {
     if (at_ >= tokens_.size()) {
-      throw ScriptError(file_, tokens_.empty() ? 1 : tokens_.back().line,
-                        "unexpected end of the script");
+      if (tokens_.empty()) throw ScriptError(file_, 1, "unexpected end of the script");
+      Fail(tokens_.back(), "unexpected end of the script");
     }
     return tokens_[at_];
   }
@@ -100,6 +100,13 @@ class Parser {
     if (token.kind != TokenKind::String) Fail(token, "expected " + what + " as a quoted string");
     ++at_;
     return token.text;
+  }
+
+  std::string ExpectFileName(const std::string& what) {
+    const Token& token = Peek();
+    std::string name = ExpectString(what);
+    if (!IsFileName(name)) Fail(token, what + " holds a control character");
+    return name;
   }
 
   // A number, a known name, or a parenthesised expression, with unary minus and
@@ -200,7 +207,7 @@ class Parser {
       ++at_;
       if (FindById(script.icons, id))
         Fail(type, "icon " + std::to_string(id) + " is defined twice");
-      script.icons.push_back({id, ExpectString("the icon's file")});
+      script.icons.push_back({id, ExpectFileName("the icon's file")});
     } else if (PeekWord("VERSIONINFO")) {
       ++at_;
       if (script.version) Fail(type, "a second VERSIONINFO");
@@ -215,7 +222,7 @@ class Parser {
       if (FindById(script.manifests, id)) {
         Fail(type, "manifest " + std::to_string(id) + " is defined twice");
       }
-      script.manifests.push_back({id, ExpectString("the manifest's file")});
+      script.manifests.push_back({id, ExpectFileName("the manifest's file")});
     }
   }
 

@@ -1,24 +1,25 @@
 // The destination's normalisation and check over any typed text, in a sandbox prefix made
 // once: the trailing dots and blanks of components go (their rule has its own table), at
 // most one trailing separator goes, a bare drive becomes its kelvo folder, and nothing else
-// of the text changes. A native absolute path is taken inside the sandbox, so
-// that only the sandbox is ever listed.
+// of the text changes; the answer is 0 exactly where an entry that is not a folder stands,
+// its trailing dots and blanks dropped ("file.txt. ." is the file). A native absolute or a
+// relative path is taken inside the sandbox, so that only the sandbox is ever listed, and
+// the process stays in its current folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "install/destination_choice.h"
 #include "platform/common/path_rules.h"
+#include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-// Drives C: and E:, a folder, a file, and a file where C:'s kelvo folder would go; the
-// current folder is C:'s root, for relative paths. Removed when the fuzzer exits.
+// Drives C: and E:, a folder, a file, and a file where C:'s kelvo folder would go; text is
+// read as from C:'s root, for relative paths. Removed when the fuzzer exits.
 struct Sandbox {
   Sandbox() {
     prefix.AddDrive('E', "hd");
@@ -26,9 +27,6 @@ struct Sandbox {
     prefix.WriteFile("C:\\file.txt", "content");
     prefix.WriteFile("C:\\kelvo", "a file where the default folder would go");
     prefix.MakeFolder("E:\\kelvo");
-    std::error_code entered;
-    std::filesystem::current_path(prefix.Native("C:\\"), entered);
-    FuzzCheck(!entered, "the sandbox's C: can be entered");
   }
   fixtures::SandboxPrefix prefix;
 };
@@ -52,7 +50,7 @@ bool SomeComponentEndsInADotOrBlank(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Sandbox sandbox;
-  const std::string typed = InsideSandbox(InputText(data, size), sandbox.prefix.Root());
+  const std::string typed = InsideSandbox(InputText(data, size), sandbox.prefix.Root(), "C:");
   Path path = {};
   if (typed.size() >= sizeof path) return 0;
   std::memcpy(path, typed.c_str(), typed.size() + 1);
@@ -66,11 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   platform::DropTrailingDotsAndBlanks(dropped);
   std::string expected = dropped;
   if (!expected.empty() && platform::IsPathSeparator(expected.back())) expected.pop_back();
-  if (expected.size() >= 2 && expected.size() <= 3 && expected[1] == ':') {
+  const bool bareDrive = expected.size() >= 2 && expected.size() <= 3 && expected[1] == ':';
+  if (bareDrive) {
     expected = expected.substr(0, 2) + "\\kelvo";
     FuzzCheck(usable == 1, "a bare drive is usable");
   }
   FuzzCheck(expected == path, "only dots and blanks, a trailing separator or a bare drive go");
   FuzzCheck(!SomeComponentEndsInADotOrBlank(path), "no component ends in a dot or a blank");
+  // A pattern may find an entry of another name; any other path is asked of its own entry.
+  if (!bareDrive && std::strpbrk(path, "*?") == nullptr) {
+    const platform::DWORD attributes = platform::GetFileAttributesA(path);
+    const bool nonFolder = attributes != platform::INVALID_FILE_ATTRIBUTES &&
+                           (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0;
+    FuzzCheck(usable == (nonFolder ? 0 : 1),
+              "0 exactly where an entry that is not a folder stands");
+  }
   return 0;
 }

@@ -1,9 +1,9 @@
 // The path translation of the POSIX backend over any text, in a sandbox prefix made once:
 // a drive path stays at or below its drive's folder whatever its "." and ".." do, no
 // resolved path keeps a "." or ".." component, and what is said to exist exists. A native
-// absolute path is taken inside the sandbox, so that only the sandbox is ever looked up.
+// absolute or a relative path is taken inside the sandbox, so that only the sandbox is ever
+// looked up, and the process stays in its current folder.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstddef>
@@ -18,15 +18,14 @@
 
 namespace {
 
-// Drives C: and E: with folders and files in mixed letter case, and a current folder on
-// C:. Removed when the fuzzer exits.
+// Drives C: and E: with folders and files in mixed letter case; text is read as from
+// C:\\Host, for relative paths. Removed when the fuzzer exits.
 struct Sandbox {
   Sandbox() {
     prefix.AddDrive('E', "hd");
     prefix.WriteFile("C:\\Host\\Sub\\File.TXT", "content");
     prefix.WriteFile("C:\\host\\other.txt", "a second folder of the same name in another case");
     prefix.WriteFile("E:\\Deep\\er\\Still\\x", "content");
-    FuzzCheck(chdir(prefix.Native("C:\\Host").c_str()) == 0, "the sandbox's C: can be entered");
   }
   fixtures::SandboxPrefix prefix;
 };
@@ -55,7 +54,7 @@ const std::string* DriveFolderOf(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const Sandbox sandbox;
-  const std::string text = InsideSandbox(InputText(data, size), sandbox.prefix.Root());
+  const std::string text = InsideSandbox(InputText(data, size), sandbox.prefix.Root(), "C:\\Host");
 
   platform::WindowsPath path;
   const platform::DWORD error = platform::posixParsePath(text.c_str(), path);

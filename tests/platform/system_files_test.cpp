@@ -28,6 +28,12 @@ TEST_F(FileCalls, AttributesOfFilesAndFolders) {
   EXPECT_EQ(GetFileAttributesA("C:\\"), FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_EQ(GetFileAttributesA("C:\\Dir\\missing"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  // A separator after a file's name asks for a folder, which is not there.
+  EXPECT_EQ(GetFileAttributesA("C:\\Dir\\old.txt\\"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesA("C:\\Dir\\old.txt/"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesA("C:\\Dir\\"), FILE_ATTRIBUTE_DIRECTORY);
 }
 
 TEST_F(FileCalls, IdentityFollowsLinksAndLetterCase) {
@@ -61,6 +67,8 @@ TEST_F(FileCalls, AccessTellsExistenceAndTheReadOnlyBit) {
       {"C:\\Dir\\locked.txt", 2, -1, EACCES},
       {"C:\\Dir\\missing", 0, -1, ENOENT},
       {"C:\\Dir\\old.txt\\x", 0, -1, ENOENT},
+      {"C:\\Dir\\old.txt\\", 0, -1, ENOENT},
+      {"C:\\Dir\\", 0, 0, 0},
       {"Q:\\Dir", 0, -1, ENOENT},
       {"C:\\Dir\\old.txt", 1, -1, EINVAL},
   };

@@ -15,6 +15,7 @@
 namespace {
 
 using resources::ControlKind;
+using namespace std::string_literals;
 
 // A dialog 1 holding `controls`, read; fails the test when it cannot be read.
 rc::Dialog ReadDialog(const std::string& controls) {
@@ -145,7 +146,7 @@ TEST(RcScript, StringsTakeTheirEscapes) {
 
 TEST(RcScript, FaultyScriptsGiveTheFileTheLineAndWhatIsWrong) {
   struct Case {
-    const char* script;
+    std::string script;
     const char* error;
   };
   const std::string dialog = "1 DIALOGEX 0, 0, 10, 10\nBEGIN\n";
@@ -202,6 +203,15 @@ TEST(RcScript, FaultyScriptsGiveTheFileTheLineAndWhatIsWrong) {
       {"STRINGTABLE\nBEGIN\n  12ab \"a\"\nEND\n", "t.rc:3: malformed number '12ab'"},
       {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", 1, 0, 0, 1, 1 @\nEND\n",
        "t.rc:3: unexpected character '@'"},
+      // A control character is shown escaped: a NUL would end the message as a C string.
+      {"1 DIALOGEX 0, 0, 10, 10\nBEGIN\n  LTEXT \"x\", 1, 0, 0, 1, 1 \0\nEND\n"s,
+       "t.rc:3: unexpected character '\\x00'"},
+      {"STRINGTABLE\nBEGIN\n  1 \"\\\x01\"\nEND\n",
+       "t.rc:3: unsupported escape '\\\\x01' in a string"},
+      {"#include \"missing.h\0\x01\"\n"s,
+       "t.rc:1: the name of an include file holds a control character"},
+      {"1 ICON \"app.ico\0\"\n"s, "t.rc:1: the icon's file holds a control character"},
+      {"1 24 \"app.manifest\x7f\"\n", "t.rc:1: the manifest's file holds a control character"},
       {"1 VERSIONINFO\n FILEVERSION 1, 0\nBEGIN\nEND\n", "t.rc:2: FILEVERSION needs four numbers"},
       {"1 VERSIONINFO\nBEGIN\n  BLOCK \"Other\"\n  BEGIN\n  END\nEND\n",
        "t.rc:3: unknown version block \"Other\""},
@@ -229,6 +239,24 @@ TEST(RcScript, ErrorsInIncludedFilesNameThatFile) {
       "#include \"styles.h\"\n\n1 DIALOGEX 0, 0, 1, 1\nSTYLE MY_STYLE\nBEGIN\nEND\n", "t.rc",
       folder.Path().string());
   EXPECT_EQ(atUse.error, "t.rc:4: unknown name 'WS_NOWHERE'");
+
+  std::ofstream(folder.Path() / "open.h") << "\n1 DIALOGEX 0, 0, 1, 1\n";
+  const rc::ParseResult cutShort =
+      rc::ParseScriptText("#include \"open.h\"\n", "t.rc", folder.Path().string());
+  EXPECT_EQ(cutShort.error,
+            (folder.Path() / "open.h").string() + ":2: unexpected end of the script");
+}
+
+// An include name cut by a NUL names, as a C string, a header that exists; the fuzzer's
+// input read that header and ended in an error whose text stopped at the NUL.
+TEST(RcScript, AnIncludeNameHoldingANulIsRefusedWhereItStands) {
+  fixtures::TempFolder folder;
+  std::ofstream(folder.Path() / "resource.h") << "#define IDC_STATUS_LINE 1001\n";
+  const rc::ParseResult result =
+      rc::ParseScriptText("#define IDC_STATUS_LINE ,IN\n\n#include \"resource.h\0\x01\"\n"s, "t.rc",
+                          folder.Path().string());
+  EXPECT_FALSE(result.script);
+  EXPECT_EQ(result.error, "t.rc:3: the name of an include file holds a control character");
 }
 
 TEST(RcScript, AFileThatCannotBeReadIsNamed) {
