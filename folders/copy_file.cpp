@@ -73,9 +73,10 @@ std::string ListWouldCopy(std::FILE* source, const char* sourcePath, const char*
   return failure;
 }
 
-// Copies the open `source` into a replacement of `target`, which takes the target's place
-// once it holds the whole content; "" when it has, else what failed.
-std::string ReplaceWithCopy(std::FILE* source, const char* target) {
+// Copies the open `source` (at `sourcePath`) into a replacement of `target`, which takes
+// the target's place once it holds the whole content, and records it; "" when it has, else
+// what failed.
+std::string ReplaceWithCopy(std::FILE* source, const char* sourcePath, const char* target) {
   platform::ReplacementFile* const replacement = platform::CreateReplacementFile(target, source);
   if (replacement == nullptr) return FailureWithReason("the target cannot be created", errno);
   std::uint64_t bytes = 0;
@@ -86,13 +87,15 @@ std::string ReplaceWithCopy(std::FILE* source, const char* target) {
     return failure;
   }
   // Data still in the stream's buffer is written by the close, so its failure counts.
-  const platform::CommitResult committed = platform::CommitReplacementFile(replacement);
+  platform::CommittedFile file;
+  const platform::CommitResult committed = platform::CommitReplacementFile(replacement, &file);
   if (committed == platform::CommitResult::CloseFailed) {
     return FailureWithReason("the target cannot be closed", errno);
   }
   if (committed == platform::CommitResult::RenameFailed) {
     return FailureWithSystemError("the target cannot be replaced", platform::GetLastError());
   }
+  platform::RecordFileCopied(sourcePath, target, file.bytes, file.before);
   return "";
 }
 
@@ -123,8 +126,8 @@ int CopyOneFile(const char* source, const char* target) {
     return 0;
   }
 
-  const std::string failure =
-      platform::IsDryRun() ? ListWouldCopy(in, source, target) : ReplaceWithCopy(in, target);
+  const std::string failure = platform::IsDryRun() ? ListWouldCopy(in, source, target)
+                                                   : ReplaceWithCopy(in, source, target);
   // Whatever the close of the source says, what was read from it has been checked.
   platform::fclose(in);
   if (!failure.empty()) {

@@ -184,6 +184,8 @@ void InitialiseCommandLine(int argc, char** argv) { Backend().initialiseCommandL
 
 int StderrTerminalColumns() { return Backend().stderrTerminalColumns(); }
 
+RunIdentity CurrentRunIdentity() { return Backend().runIdentity(); }
+
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
   if (const int error = faults::Check(Operation::Allocate)) {
     SetLastError(static_cast<DWORD>(error));
@@ -435,7 +437,7 @@ TargetBefore CompareWithTarget(ReplacementFile* replacement, std::uint64_t& byte
 
 // Puts the closed replacement in its target's place, behind the rename fault, and counts
 // it in the copy's tally once it is there.
-CommitResult PutInTargetsPlace(ReplacementFile* replacement) {
+CommitResult PutInTargetsPlace(ReplacementFile* replacement, CommittedFile* committed) {
   std::uint64_t bytes = 0;
   const TargetBefore before = CompareWithTarget(replacement, bytes);
   if (const int renameFault = faults::Check(Operation::Rename)) {
@@ -444,6 +446,7 @@ CommitResult PutInTargetsPlace(ReplacementFile* replacement) {
   }
   if (!Backend().replaceTarget(replacement)) return CommitResult::RenameFailed;
   CountFileCopied(before, bytes);
+  if (committed != nullptr) *committed = {before, bytes};
   return CommitResult::Committed;
 }
 
@@ -468,14 +471,14 @@ TargetBefore CompareSourceWithTarget(std::FILE* source, const char* target) {
 // A close with a fault injected is made all the same, as fclose does, so that what
 // follows a failed close is the backend's own cleanup. The release keeps the errno and the
 // last error that tell the caller why.
-CommitResult CommitReplacementFile(ReplacementFile* replacement) {
+CommitResult CommitReplacementFile(ReplacementFile* replacement, CommittedFile* committed) {
   CommitResult result = CommitResult::Committed;
   const int closeFault = faults::Check(Operation::Close);
   if (!Backend().closeReplacementStream(replacement) || closeFault != 0) {
     if (closeFault != 0) errno = closeFault;
     result = CommitResult::CloseFailed;
   } else {
-    result = PutInTargetsPlace(replacement);
+    result = PutInTargetsPlace(replacement, committed);
   }
   const int error = errno;
   const DWORD lastError = GetLastError();

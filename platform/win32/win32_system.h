@@ -38,6 +38,7 @@ const char* win32GetCommandLine();
 DWORD win32GetModuleFileName(void* module, char* out, DWORD size);
 BOOL win32GetVersion(OSVERSIONINFOA* info);
 int win32StderrTerminalColumns();
+RunIdentity win32RunIdentity();
 
 // win32_memory.cpp
 HGLOBAL win32GlobalAlloc(UINT flags, std::size_t bytes);

@@ -231,7 +231,7 @@ play archive "$archived" 1 1
 installer_changed archive 1
 said archive "exit code 4 (installed, but some files could not be copied)"
 said archive 'cblinks\\what?.txt to C:\\Varden\\Tintara\\cblinks\\what?.txt (the name holds a wildcard'
-said archive "Warning: Installation is incomplete: 2 files could not be copied."
+said archive "Warning: Installation is incomplete: 2 files or folders could not be copied."
 diff "$media/cblinks/links.txt" "$host/cblinks/links.txt" >/dev/null ||
   fail "the archive's cblinks/links.txt is not installed"
 play archive_again "$archived" 0 1
