@@ -261,13 +261,20 @@ TEST_F(InstallerWindow, YesOkCopiesClosesByItselfAndRecordsWhatTheScriptedRunRec
   EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Varden\\Tintara\\docs")));
 
   // The Yes is recorded as it is pressed, before anything of the run it starts.
-  const std::vector<TranscriptEvent> windowRun = Transcript();
+  std::vector<TranscriptEvent> windowRun = Transcript();
   ASSERT_GE(windowRun.size(), 2u);
   EXPECT_EQ(windowRun.front(),
             (TranscriptEvent{{"event", "dialog"}, {"name", "installer"}, {"answer", "yes"}}));
   EXPECT_EQ(windowRun[1],
             (TranscriptEvent{{"event", "prompt"}, {"text", "Determining destination folder."}}));
   EXPECT_EQ(windowRun.back().at("caption"), "Congratulations");
+
+  // Every file was new to the host; the scripted run below finds them there.
+  for (TranscriptEvent& event : windowRun) {
+    if (event.at("event") != "copied") continue;
+    EXPECT_EQ(event.at("action"), "new") << event.at("target");
+    event.at("action") = "same";
+  }
 
   // The same answers given by the scripted backend record the same transcript.
   Forget();

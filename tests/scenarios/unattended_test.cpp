@@ -258,10 +258,13 @@ TEST(Silent, TranscriptIsAppendedRunAfterRun) {
   }
   ASSERT_EQ(exits.size(), 2u);
   EXPECT_EQ(exits[1], events.size() - 1);
-  // Each run begins with the Yes that started it.
-  const Event& second = events[exits[0] + 1];
-  EXPECT_TRUE(second.Is("dialog") && second["name"] == "installer" && second["answer"] == "yes")
-      << "the second run starts after the first";
+  // Each run begins with its head, a process of its own, then the Yes that started it.
+  ASSERT_TRUE(events[0].Is("run"));
+  const Event& head = events[exits[0] + 1];
+  ASSERT_TRUE(head.Is("run")) << "the second run starts after the first";
+  EXPECT_NE(head["pid"], events[0]["pid"]);
+  const Event& second = events[exits[0] + 2];
+  EXPECT_TRUE(second.Is("dialog") && second["name"] == "installer" && second["answer"] == "yes");
 }
 
 // Answers file and transcript named the Windows way, on the native build too.
