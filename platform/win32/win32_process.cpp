@@ -49,10 +49,10 @@ RunIdentity win32RunIdentity() {
   RunIdentity identity;
   identity.build = "windows";
   char user[256] = "";
-  DWORD userSize = sizeof user;
+  ::DWORD userSize = sizeof user;
   if (::GetUserNameA(user, &userSize)) identity.user = user;
   char host[MAX_COMPUTERNAME_LENGTH + 1] = "";
-  DWORD hostSize = sizeof host;
+  ::DWORD hostSize = sizeof host;
   if (::GetComputerNameA(host, &hostSize)) identity.host = host;
   identity.processId = ::GetCurrentProcessId();
   if (const char* prefix = std::getenv("WINEPREFIX")) identity.winePrefix = prefix;
