@@ -190,7 +190,9 @@ TEST_F(Acceptance, KelvoOnAFreshSystemAfterTheQuestion) {
   EXPECT_EQ(runHead["version"], "1.0.0.1");
   EXPECT_EQ(runHead["build"], box.UnderLauncher() ? "windows" : "linux");
   EXPECT_EQ(runHead["installer_folder"], "D:\\media");
-  EXPECT_TRUE(StartsWith(runHead["command_line"], "D:\\media\\tolvanConfigInstaller"))
+  // Windows quotes the program's own path, which Linux passes bare.
+  EXPECT_TRUE(StartsWith(runHead["command_line"], "D:\\media\\tolvanConfigInstaller") ||
+              StartsWith(runHead["command_line"], "\"D:\\media\\tolvanConfigInstaller.exe\" "))
       << runHead["command_line"];
   EXPECT_NE(runHead["command_line"].find(" --answers "), std::string::npos)
       << runHead["command_line"];
