@@ -121,8 +121,8 @@ TEST_F(ProgressLineOnATerminal, CountsEachPhaseAndShowsItsRateCutToTheTerminal) 
   EXPECT_EQ(Stepped(), Fitted("copying: 2 files, 2.0 KiB, from E:\\rp"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string copying = Stepped();
-  EXPECT_TRUE(std::regex_match(
-      copying, std::regex("copying: 2 files, 2\\.0 KiB, [0-9.]+ K?i?B/s,.*")))
+  EXPECT_TRUE(
+      std::regex_match(copying, std::regex("copying: 2 files, 2\\.0 KiB, [0-9.]+ K?i?B/s,.*")))
       << copying;
   EXPECT_EQ(copying.size(), static_cast<std::size_t>(kColumns - 1));
   platform::MarkCopyEnded();

@@ -138,14 +138,14 @@ TEST(UiTranscript, TheRunsHeadSaysWhatRanAsWhomAndWhere) {
   EXPECT_FALSE(identity.user.empty());
   EXPECT_FALSE(identity.host.empty());
   EXPECT_NE(identity.processId, 0u);
-  EXPECT_EQ(log.Lines(),
-            std::vector<std::string>{
-                R"({"event":"run","version":"1.0.0.1","build":)" + transcript::Quote(identity.build) +
-                R"(,"command_line":"\"C:\\media\\tolvanConfigInstaller.exe\" --silent","wine_prefix":)" +
-                transcript::Quote(identity.winePrefix) + R"(,"user":)" +
-                transcript::Quote(identity.user) + R"(,"host":)" + transcript::Quote(identity.host) +
-                R"(,"installer_folder":"C:\\media","pid":)" +
-                std::to_string(identity.processId) + "}"});
+  EXPECT_EQ(
+      log.Lines(),
+      std::vector<std::string>{
+          R"({"event":"run","version":"1.0.0.1","build":)" + transcript::Quote(identity.build) +
+          R"(,"command_line":"\"C:\\media\\tolvanConfigInstaller.exe\" --silent","wine_prefix":)" +
+          transcript::Quote(identity.winePrefix) + R"(,"user":)" +
+          transcript::Quote(identity.user) + R"(,"host":)" + transcript::Quote(identity.host) +
+          R"(,"installer_folder":"C:\\media","pid":)" + std::to_string(identity.processId) + "}"});
 }
 
 // Each level keeps every event an audit needs; progress adds the prompt and the copy's
@@ -156,8 +156,8 @@ TEST(UiTranscript, TheLevelKeepsTheAuditAtEveryLevelAndDropsTheBulkBelowAll) {
     transcript::Level level;
     std::vector<std::string> events;
   };
-  const std::vector<std::string> audit = {"dialog", "message", "copied", "copy-failed", "summary",
-                                          "exit"};
+  const std::vector<std::string> audit = {"dialog",      "message", "copied",
+                                          "copy-failed", "summary", "exit"};
   const std::vector<LevelCase> cases = {
       {"audit", transcript::Level::Audit, audit},
       {"progress",
