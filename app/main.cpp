@@ -18,6 +18,7 @@
 #include "platform/common/window_backend.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "support/installer_folder.h"
 #include "support/messages.h"
 #include "support/process_end.h"
 
@@ -37,11 +38,15 @@ namespace {
   platform::exit(static_cast<int>(ExitStatus::BadCommandLine));
 }
 
-// Opens the transcript at `path`; empty when it is open, else what is wrong with it.
+// Opens the transcript at `path` and heads this run with what ran; empty when it is open,
+// else what is wrong with it.
 std::string OpenLog(const std::string& path) {
   std::string problem;
-  if (platform::transcript::Open(path, &problem)) return "";
-  return "the log file '" + path + "' " + problem;
+  if (!platform::transcript::Open(path, &problem)) return "the log file '" + path + "' " + problem;
+  Path installerFolder = {};
+  GetInstallerFolder(installerFolder);
+  platform::transcript::Run({ProgramVersion(), platform::GetCommandLineA(), installerFolder});
+  return "";
 }
 
 // The backend the options ask for: answers from the file, the --silent policy, or else the
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
     std::fputs((options.help ? HelpText() : VersionText() + "\n").c_str(), stdout);
     platform::exit(0);
   }
+  platform::transcript::SetLevel(options.logLevel);
   if (options.logFile) {
     const std::string logProblem = OpenLog(*options.logFile);
     if (!logProblem.empty()) Fail(logProblem);

@@ -10,8 +10,8 @@
 
 namespace {
 
-enum class Option { Silent, Directory, Force, Answers, DryRun, Log, Help, Version };
-constexpr std::size_t kOptionCount = 8;
+enum class Option { Silent, Directory, Force, Answers, DryRun, Log, LogLevel, Help, Version };
+constexpr std::size_t kOptionCount = 9;
 
 // How an option may be written. A value follows as the next argument or after "=" in the
 // long spellings, as GNU programs take it; only after "=" in the Windows spellings, whose
@@ -25,13 +25,22 @@ struct Spelling {
 };
 
 const Spelling kSpellings[] = {
-    {"--silent", Option::Silent, Form::Flag},  {"/SILENT", Option::Silent, Form::Flag},
-    {"--dir", Option::Directory, Form::Value}, {"/DIR", Option::Directory, Form::Value},
-    {"--force", Option::Force, Form::Flag},    {"--answers", Option::Answers, Form::Value},
-    {"--dry-run", Option::DryRun, Form::Flag}, {"/DRYRUN", Option::DryRun, Form::Flag},
-    {"--log", Option::Log, Form::Value},       {"/LOG", Option::Log, Form::Value},
-    {"--help", Option::Help, Form::Flag},      {"-h", Option::Help, Form::Flag},
-    {"/?", Option::Help, Form::Flag},          {"--version", Option::Version, Form::Flag},
+    {"--silent", Option::Silent, Form::Flag},
+    {"/SILENT", Option::Silent, Form::Flag},
+    {"--dir", Option::Directory, Form::Value},
+    {"/DIR", Option::Directory, Form::Value},
+    {"--force", Option::Force, Form::Flag},
+    {"--answers", Option::Answers, Form::Value},
+    {"--dry-run", Option::DryRun, Form::Flag},
+    {"/DRYRUN", Option::DryRun, Form::Flag},
+    {"--log", Option::Log, Form::Value},
+    {"/LOG", Option::Log, Form::Value},
+    {"--log-level", Option::LogLevel, Form::Value},
+    {"/LOGLEVEL", Option::LogLevel, Form::Value},
+    {"--help", Option::Help, Form::Flag},
+    {"-h", Option::Help, Form::Flag},
+    {"/?", Option::Help, Form::Flag},
+    {"--version", Option::Version, Form::Flag},
 };
 
 bool IsWindowsSpelling(const Spelling& spelling) { return spelling.name[0] == '/'; }
@@ -91,6 +100,11 @@ void Store(Options& options, Option option, const std::string& value) {
     case Option::Log:
       options.logFile = value;
       break;
+    case Option::LogLevel:
+      // In any letter case, as the Windows spellings and the answers are.
+      options.logLevelName = value;
+      platform::transcript::LevelNamed(LowerAsciiLetters(value), &options.logLevel);
+      break;
     case Option::Help:
       options.help = true;
       break;
@@ -119,6 +133,14 @@ std::string CheckRules(const Options& options, const std::string (&written)[kOpt
   }
   if (!options.silent && !options.answersFile && options.dryRun) {
     return "option " + spelled(Option::DryRun) + " is only allowed with --silent or --answers";
+  }
+  if (options.logLevelName && !options.logFile) {
+    return "option " + spelled(Option::LogLevel) + " is only allowed with --log";
+  }
+  if (options.logLevelName &&
+      !platform::transcript::LevelNamed(LowerAsciiLetters(*options.logLevelName), nullptr)) {
+    return "option " + spelled(Option::LogLevel) + ": " + Quoted(*options.logLevelName) +
+           " is no level; use " + platform::transcript::LevelNames();
   }
   // A relative destination would be taken from wherever the run was started, which on
   // Linux lies outside every drive.
@@ -213,7 +235,7 @@ std::vector<std::string> OptionSpellings() {
 
 std::string UsageLine() {
   return "usage: tolvanConfigInstaller [--silent [--dir PATH] [--force] | --answers FILE] "
-         "[--dry-run] [--log FILE] [--help] [--version]";
+         "[--dry-run] [--log FILE [--log-level LEVEL]] [--help] [--version]";
 }
 
 std::string HelpText() {
@@ -236,12 +258,19 @@ std::string HelpText() {
          "                    (also /DRYRUN)\n"
          "  --log FILE        append a transcript of everything shown to FILE, a regular\n"
          "                    file (also --log=FILE, /LOG=FILE)\n"
+         "  --log-level LEVEL with --log: audit (what an audit needs: the run, every\n"
+         "                    answer, box and file), progress (adds the prompt and the\n"
+         "                    copy's status lines) or all, the default, which adds each\n"
+         "                    folder searched (also --log-level=LEVEL, /LOGLEVEL=LEVEL)\n"
          "  --help            show this text (also -h, /?)\n"
          "  --version         show the version\n"
          "\n"
          "Exit codes with --silent or --answers: 0 installed, 1 bad command line,\n"
          "2 cancelled, declined or refused, 3 fatal error, 4 installed but some files\n"
-         "could not be copied.\n";
+         "could not be copied, 5 another installation is under way into the same\n"
+         "folder tree (nothing was copied; try again later).\n";
 }
 
-std::string VersionText() { return std::string("tolvanConfigInstaller ") + TCI_VERSION; }
+const char* ProgramVersion() { return TCI_VERSION; }
+
+std::string VersionText() { return std::string("tolvanConfigInstaller ") + ProgramVersion(); }

@@ -1,7 +1,7 @@
 // The command line after the program's own path: unattended installs, the transcript,
 // help and version. One parser for every platform; the Windows spellings (/SILENT,
-// /DIR=PATH, /LOG=FILE, /DRYRUN, /?) are accepted everywhere, and so are the GNU ones
-// with an attached value (--dir=PATH).
+// /DIR=PATH, /LOG=FILE, /LOGLEVEL=LEVEL, /DRYRUN, /?) are accepted everywhere, and so are the GNU
+// ones with an attached value (--dir=PATH).
 #pragma once
 
 #include <optional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/common/path_rules.h"
+#include "platform/common/transcript.h"
 
 struct Options {
   bool silent = false;
@@ -17,6 +18,9 @@ struct Options {
   std::optional<std::string> answersFile;
   bool dryRun = false;  // only with --silent or --answers
   std::optional<std::string> logFile;
+  // --log-level LEVEL, only with --log; the level named, when it names one.
+  std::optional<std::string> logLevelName;
+  platform::transcript::Level logLevel = platform::transcript::kDefaultLevel;
   bool help = false;
   bool version = false;
 };
@@ -48,5 +52,7 @@ std::vector<std::string> OptionSpellings();
 std::string UsageLine();
 // What --help prints: the usage line and one line for each option.
 std::string HelpText();
+// The program's file version ("1.0.0.1").
+const char* ProgramVersion();
 // What --version prints: the program's name and file version.
 std::string VersionText();

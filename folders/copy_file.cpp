@@ -101,10 +101,11 @@ std::string ListWouldCopy(std::FILE* source, const platform::OpenFileState& atOp
   return failure;
 }
 
-// Copies the open `source` into a replacement of `target`, which takes the target's place
-// once it holds the whole content; "" when it has, else what failed.
+// Copies the open `source` (at `sourcePath`) into a replacement of `target`, which takes
+// the target's place once it holds the whole content, and records it; "" when it has, else
+// what failed.
 std::string ReplaceWithCopy(std::FILE* source, const platform::OpenFileState& atOpen,
-                            const char* target) {
+                            const char* sourcePath, const char* target) {
   platform::ReplacementFile* const replacement = platform::CreateReplacementFile(target, source);
   if (replacement == nullptr) return FailureWithReason("the target cannot be created", errno);
   std::uint64_t bytes = 0;
@@ -115,13 +116,15 @@ std::string ReplaceWithCopy(std::FILE* source, const platform::OpenFileState& at
     return failure;
   }
   // Data still in the stream's buffer is written by the close, so its failure counts.
-  const platform::CommitResult committed = platform::CommitReplacementFile(replacement);
+  platform::CommittedFile file;
+  const platform::CommitResult committed = platform::CommitReplacementFile(replacement, &file);
   if (committed == platform::CommitResult::CloseFailed) {
     return FailureWithReason("the target cannot be closed", errno);
   }
   if (committed == platform::CommitResult::RenameFailed) {
     return FailureWithSystemError("the target cannot be replaced", platform::GetLastError());
   }
+  platform::RecordFileCopied(sourcePath, target, file.bytes, file.before);
   return "";
 }
 
@@ -160,7 +163,7 @@ int CopyOneFile(const char* source, const char* target) {
   } else if (platform::IsDryRun()) {
     failure = ListWouldCopy(in, atOpen, source, target);
   } else {
-    failure = ReplaceWithCopy(in, atOpen, target);
+    failure = ReplaceWithCopy(in, atOpen, source, target);
   }
   // Whatever the close of the source says, what was read from it has been checked.
   platform::fclose(in);

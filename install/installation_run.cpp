@@ -151,7 +151,7 @@ void ReportOutcome() {
   const bool dryRun = platform::IsDryRun() != platform::FALSE;
   if (failureCount == 0) {
     if (dryRun) {
-      ShowInfoMessage("Dry run", platform::MB_ICONINFORMATION,
+      ShowInfoMessage("Information", platform::MB_ICONINFORMATION,
                       "Dry run complete: nothing was written.");
     } else {
       ShowInfoMessage("Congratulations", platform::MB_ICONINFORMATION, "Installation is complete.");
@@ -159,8 +159,9 @@ void ReportOutcome() {
     return;
   }
   const std::string failures = NameFirstFailures(failureCount);
-  const std::string files =
-      failureCount == 1 ? std::string("1 file") : std::to_string(failureCount) + " files";
+  // An entry not copied may be a folder (a link to one, one that cannot be listed).
+  const std::string files = failureCount == 1 ? std::string("1 file or folder")
+                                              : std::to_string(failureCount) + " files or folders";
   ShowInfoMessage("Warning", platform::MB_ICONWARNING,
                   dryRun ? "Dry run complete: nothing was written.  %s could not be copied.\n\n%s"
                          : "Installation is incomplete: %s could not be copied.\n\n%s",
@@ -203,7 +204,7 @@ void RunInstallation(platform::HWND statusLine, platform::HWND promptLine) {
                     "a folder inside or above it.  Nothing was copied.\n\nRun the installer "
                     "again when it has ended.",
                     destination);
-    EndProcess(ExitStatus::Cancelled);
+    EndProcess(ExitStatus::InstallationUnderWay);
   }
 
   const std::string signature = FormatToString("%s\\%s", destination, kSignatureFile);

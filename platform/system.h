@@ -99,6 +99,19 @@ void InitialiseCommandLine(int argc, char** argv);
 // Win32: a console screen buffer, the width of its window.
 int StderrTerminalColumns();
 
+// Who and where this process is, for the head of a transcript: the build ("linux" or
+// "windows"), the user and host it runs as and on, its process id, and the Wine prefix it
+// reads (POSIX) or runs in (Win32 under Wine: WINEPREFIX); each empty where the system
+// tells none.
+struct RunIdentity {
+  std::string build;
+  std::string user;
+  std::string host;
+  unsigned long processId = 0;
+  std::string winePrefix;
+};
+RunIdentity CurrentRunIdentity();
+
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes);
 std::size_t GlobalSize(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);
@@ -241,7 +254,14 @@ enum class CommitResult {
 // Closes the stream, checked, and then puts the file in the target's place, which fails
 // as MoveFileExA would (a read-only target, a folder). The replacement is released
 // whatever the result.
-CommitResult CommitReplacementFile(ReplacementFile* replacement);
+// What a committed file was: what stood at its target before, and its bytes.
+struct CommittedFile {
+  TargetBefore before = TargetBefore::Missing;
+  std::uint64_t bytes = 0;
+};
+// `committed`, when given, is set once the file is in its target's place.
+CommitResult CommitReplacementFile(ReplacementFile* replacement,
+                                   CommittedFile* committed = nullptr);
 
 // Releases the replacement, removing its file; the target is not touched.
 void AbandonReplacementFile(ReplacementFile* replacement);

@@ -102,6 +102,10 @@ void RecordCopyFailed(const char* source, const char* target, const std::string&
 // run without a transcript still shows its list.
 void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes,
                      TargetBefore before);
+// Records that `source` was copied to `target` (as RecordWouldCopy): `bytes` long, over
+// what `before` says stood there; the transcript's one line for each file a run wrote.
+void RecordFileCopied(const char* source, const char* target, std::uint64_t bytes,
+                      TargetBefore before);
 // The beginning and the end of the copy of the payload, between which the transcript's
 // summary times the copy; the summary then comes before the exit.
 void RecordCopyBegun();

@@ -9,6 +9,9 @@ enum class ExitStatus : int {
   Cancelled = 2,                  // cancelled, declined or refused before copying
   FatalError = 3,                 // memory ran out, or the Wine prefix is missing
   InstalledWithCopyFailures = 4,  // installed, but some files could not be copied
+  // Another run holds the destination's folder tree; nothing was copied, and a later try
+  // may succeed, so that a retry loop can tell it from a refusal.
+  InstallationUnderWay = 5,
 };
 
 // Says whether the run is unattended (its interface answers for the user), which main

@@ -3,6 +3,8 @@
 #include "platform/common/copy_tally.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 namespace platform {
 namespace {
@@ -58,6 +60,20 @@ void CountFileCopied(TargetBefore before, std::uint64_t bytes) {
 }
 
 void CountFileNotCopied() { ++tally.filesNotCopied; }
+
+std::string TallyLine(const CopyTally& figures, double seconds) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "summary: %llu new, %llu replaced, %llu same, %llu not copied, %llu folders "
+                "created, %llu bytes in %.3f s",
+                static_cast<unsigned long long>(figures.filesNew),
+                static_cast<unsigned long long>(figures.filesReplaced),
+                static_cast<unsigned long long>(figures.filesSame),
+                static_cast<unsigned long long>(figures.filesNotCopied),
+                static_cast<unsigned long long>(figures.foldersCreated),
+                static_cast<unsigned long long>(figures.bytesCopied), seconds);
+  return line;
+}
 
 void ForgetCopyTally() {
   tally = CopyTally{};

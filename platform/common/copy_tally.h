@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/system.h"
 
@@ -41,6 +42,10 @@ void MarkCopyEnded();
 void CountFolderCreated();
 void CountFileCopied(TargetBefore before, std::uint64_t bytes);
 void CountFileNotCopied();
+
+// The tally on one line for a person, in the summary event's words: "summary: 1 new, 2
+// replaced, 14 same, 0 not copied, 0 folders created, 48213 bytes in 0.009 s".
+std::string TallyLine(const CopyTally& tally, double seconds);
 
 // Starts the tally afresh, copy marks included; for tests that run several copies in one
 // process.

@@ -5,17 +5,24 @@
 #include <cstdlib>
 
 #include "platform/common/copy_tally.h"
+#include "platform/common/interface_backend.h"
 #include "platform/common/progress_line.h"
+#include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
+#include "platform/system.h"
 
 namespace platform {
 
-// A copy cut short by a fatal end is summed up as far as it went.
+// A copy cut short by a fatal end is summed up as far as it went. An unattended run that
+// copied says so on a terminal too, where a person waits for it.
 void exit(int code) {
   progress_line::Clear();
   if (CopyHasBegun()) {
     MarkCopyEnded();
     transcript::Summary(CurrentCopyTally(), CopySeconds());
+    if (Interface().IsScripted() && IsDryRun() == FALSE && StderrTerminalColumns() > 0) {
+      PrintNotice(TallyLine(CurrentCopyTally(), CopySeconds()));
+    }
   }
   transcript::Exit(code);
   transcript::Close();

@@ -45,6 +45,11 @@ std::string Bytes(double bytes) {
   return text;
 }
 
+// "1 folder", "2 folders": `count` and its noun, singular for one.
+std::string Counted(std::uint64_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 // The figures of the phase so far, and their rate once the phase has run long enough for
 // one to mean something.
 std::string Figures(double seconds) {
@@ -53,21 +58,17 @@ std::string Figures(double seconds) {
   char text[96];
   // A dry run copies nothing, so that its figures are the folders it went through.
   if (phase.name == kSearching || IsDryRun()) {
-    const auto folders = static_cast<unsigned long long>(phase.folders);
+    std::string line = Counted(phase.folders, "folder");
     if (rated) {
-      std::snprintf(text, sizeof text, "%llu folders, %.0f/s", folders,
-                    static_cast<double>(phase.folders) / seconds);
-    } else {
-      std::snprintf(text, sizeof text, "%llu folders", folders);
+      std::snprintf(text, sizeof text, ", %.0f/s", static_cast<double>(phase.folders) / seconds);
+      line += text;
     }
-    return text;
+    return line;
   }
   const CopyTally& tally = CurrentCopyTally();
   const std::uint64_t files = tally.filesNew + tally.filesReplaced + tally.filesSame;
   const auto bytes = static_cast<double>(tally.bytesCopied);
-  std::snprintf(text, sizeof text, "%llu files, %s", static_cast<unsigned long long>(files),
-                Bytes(bytes).c_str());
-  std::string line = text;
+  std::string line = Counted(files, "file") + ", " + Bytes(bytes);
   const double copySeconds = CopySeconds();
   if (copySeconds >= kLeastSecondsForARate) line += ", " + Bytes(bytes / copySeconds) + "/s";
   return line;
@@ -91,9 +92,11 @@ void Draw(Clock::time_point now) {
   // One column is left free, so that no terminal wraps the line at its edge.
   drawnColumns = columns - 1;
   const double seconds = std::chrono::duration<double>(now - phase.began).count();
+  // "searching: 12 folders, 340/s, in C:\kelvo"; the copy names its source folder.
+  const bool searching = phase.name == kSearching;
   const std::string line =
-      FittedToColumns(std::string(phase.name == kSearching ? "searching" : "copying") + "  " +
-                          Figures(seconds) + "  " + TerminalSafe(folder),
+      FittedToColumns(std::string(searching ? "searching: " : "copying: ") + Figures(seconds) +
+                          (searching ? ", in " : ", from ") + TerminalSafe(folder),
                       drawnColumns);
   std::fputs(("\r" + line).c_str(), stderr);
   std::fflush(stderr);

@@ -147,7 +147,7 @@ TargetBefore CompareWithTarget(ReplacementFile* replacement, std::uint64_t& byte
 
 // Puts the closed replacement in its target's place, behind the rename fault, and counts
 // it in the copy's tally once it is there.
-CommitResult PutInTargetsPlace(ReplacementFile* replacement) {
+CommitResult PutInTargetsPlace(ReplacementFile* replacement, CommittedFile* committed) {
   std::uint64_t bytes = 0;
   const TargetBefore before = CompareWithTarget(replacement, bytes);
   if (const int renameFault = faults::Check(Operation::Rename)) {
@@ -156,6 +156,7 @@ CommitResult PutInTargetsPlace(ReplacementFile* replacement) {
   }
   if (!Backend().replaceTarget(replacement)) return CommitResult::RenameFailed;
   CountFileCopied(before, bytes);
+  if (committed != nullptr) *committed = {before, bytes};
   return CommitResult::Committed;
 }
 
@@ -180,14 +181,14 @@ TargetBefore CompareSourceWithTarget(std::FILE* source, const char* target) {
 // A close with a fault injected is made all the same, as fclose does, so that what
 // follows a failed close is the backend's own cleanup. The release keeps the errno and the
 // last error that tell the caller why.
-CommitResult CommitReplacementFile(ReplacementFile* replacement) {
+CommitResult CommitReplacementFile(ReplacementFile* replacement, CommittedFile* committed) {
   CommitResult result = CommitResult::Committed;
   const int closeFault = faults::Check(Operation::Close);
   if (!Backend().closeReplacementStream(replacement) || closeFault != 0) {
     if (closeFault != 0) errno = closeFault;
     result = CommitResult::CloseFailed;
   } else {
-    result = PutInTargetsPlace(replacement);
+    result = PutInTargetsPlace(replacement, committed);
   }
   const int error = errno;
   const DWORD lastError = GetLastError();

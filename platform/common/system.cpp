@@ -120,6 +120,8 @@ void InitialiseCommandLine(int argc, char** argv) { Backend().initialiseCommandL
 
 int StderrTerminalColumns() { return Backend().stderrTerminalColumns(); }
 
+RunIdentity CurrentRunIdentity() { return Backend().runIdentity(); }
+
 HGLOBAL GlobalAlloc(UINT flags, std::size_t bytes) {
   if (const int error = faults::Check(Operation::Allocate)) {
     SetLastError(static_cast<DWORD>(error));

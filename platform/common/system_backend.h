@@ -75,6 +75,7 @@ struct SystemBackend {
   DWORD (*getModuleFileName)(void* module, char* out, DWORD size);
   BOOL (*getVersion)(OSVERSIONINFOA* info);
   int (*stderrTerminalColumns)();
+  RunIdentity (*runIdentity)();
 
   int (*wideCharToMultiByte)(UINT codePage, DWORD flags, const wchar_t* wide, int chars, char* out,
                              int outBytes, const char* fallbackChar, BOOL* usedFallback);

@@ -18,6 +18,7 @@ namespace platform::transcript {
 namespace {
 
 std::FILE* logFile = nullptr;
+Level level = kDefaultLevel;
 // A log that cannot be written is said so once, not once a line.
 bool writeFailureReported = false;
 
@@ -148,9 +149,47 @@ void Close() {
   logFile = nullptr;
 }
 
-void Prompt(const std::string& text) { Line("prompt").Text("text", text).Write(); }
+bool LevelNamed(const std::string& name, Level* named) {
+  static const struct {
+    const char* name;
+    Level level;
+  } kLevels[] = {{"audit", Level::Audit}, {"progress", Level::Progress}, {"all", Level::All}};
+  for (const auto& known : kLevels) {
+    if (name == known.name) {
+      if (named != nullptr) *named = known.level;
+      return true;
+    }
+  }
+  return false;
+}
 
-void Status(const std::string& text) { Line("status").Text("text", text).Write(); }
+const char* LevelNames() { return "audit, progress or all"; }
+
+void SetLevel(Level chosen) { level = chosen; }
+
+void Run(const RunHeader& header) {
+  const RunIdentity identity = CurrentRunIdentity();
+  Line("run")
+      .Text("version", header.version)
+      .Text("build", identity.build)
+      .Text("command_line", SystemTextToUtf8(header.commandLine))
+      .Text("wine_prefix", SystemTextToUtf8(identity.winePrefix))
+      .Text("user", SystemTextToUtf8(identity.user))
+      .Text("host", SystemTextToUtf8(identity.host))
+      .Text("installer_folder", SystemTextToUtf8(header.installerFolder))
+      .Count("pid", identity.processId)
+      .Write();
+}
+
+void Prompt(const std::string& text) {
+  if (level != Level::Audit) Line("prompt").Text("text", text).Write();
+}
+
+// The status lines before the copy begins are the lookup's, one for each folder searched.
+void Status(const std::string& text) {
+  const bool shown = level == Level::All || (level == Level::Progress && CopyHasBegun());
+  if (shown) Line("status").Text("text", text).Write();
+}
 
 void Message(const std::string& caption, const std::string& text, UINT style,
              const std::string& answer) {
@@ -196,7 +235,7 @@ void Summary(const CopyTally& tally, double seconds) {
       .Write();
 }
 
-const char* WouldCopyAction(TargetBefore before) {
+const char* CopyAction(TargetBefore before) {
   switch (before) {
     case TargetBefore::Missing:
       return "new";
@@ -208,13 +247,27 @@ const char* WouldCopyAction(TargetBefore before) {
   return "";
 }
 
-void WouldCopy(const char* source, const char* target, std::uint64_t bytes, TargetBefore before) {
-  Line("would-copy")
+namespace {
+
+// A file of the copy, `event` "would-copy" or "copied": one shape for both.
+void CopyLine(const char* event, const char* source, const char* target, std::uint64_t bytes,
+              TargetBefore before) {
+  Line(event)
       .Text("source", SystemTextToUtf8(source))
       .Text("target", SystemTextToUtf8(target))
       .Count("size", bytes)
-      .Text("action", WouldCopyAction(before))
+      .Text("action", CopyAction(before))
       .Write();
+}
+
+}  // namespace
+
+void WouldCopy(const char* source, const char* target, std::uint64_t bytes, TargetBefore before) {
+  CopyLine("would-copy", source, target, bytes, before);
+}
+
+void FileCopied(const char* source, const char* target, std::uint64_t bytes, TargetBefore before) {
+  CopyLine("copied", source, target, bytes, before);
 }
 
 void Error(const std::string& text) { Line("error").Text("text", text).Write(); }

@@ -17,6 +17,28 @@ namespace platform::transcript {
 bool Open(const std::string& path, std::string* problem = nullptr);
 void Close();
 
+// How much the transcript holds. Every level keeps what an audit needs: the run's head,
+// the dialogs and boxes with their answers, each file copied, would copy or could not,
+// each leftover removed, the summary, errors and the exit. `Progress` adds the prompt
+// line and the status lines of the copy; `All` also the status line of each folder the
+// lookup searched, which is the bulk of a long scan.
+enum class Level { Audit, Progress, All };
+constexpr Level kDefaultLevel = Level::All;
+// The level a name gives ("audit", "progress", "all", in lower case), set in `level` when
+// that is given; false for none.
+bool LevelNamed(const std::string& name, Level* level);
+// The names, for a message and the help: "audit, progress or all".
+const char* LevelNames();
+void SetLevel(Level level);
+
+// The first line of every run: what ran, as whom and where.
+struct RunHeader {
+  std::string version;
+  std::string commandLine;      // system code page, as GetCommandLineA gives it
+  std::string installerFolder;  // system code page; empty where it cannot be told
+};
+void Run(const RunHeader& header);
+
 void Prompt(const std::string& text);
 void Status(const std::string& text);
 // `answer` is "ok", "yes", "no" or "none".
@@ -37,10 +59,12 @@ struct DialogEnd {
 void Dialog(const DialogEnd& end);
 // Paths as the core holds them (system code page); converted to UTF-8 here.
 void CopyFailed(const char* source, const char* target, const std::string& error);
-// A dry run's file, its `action` named by WouldCopyAction. Paths as CopyFailed.
+// A dry run's file, its `action` named by CopyAction. Paths as CopyFailed.
 void WouldCopy(const char* source, const char* target, std::uint64_t bytes, TargetBefore before);
-// "new", "replace" or "same": how the summary of the real run will count the file.
-const char* WouldCopyAction(TargetBefore before);
+// A file a run copied, in the shape of WouldCopy.
+void FileCopied(const char* source, const char* target, std::uint64_t bytes, TargetBefore before);
+// "new", "replace" or "same": how the summary counts the file.
+const char* CopyAction(TargetBefore before);
 // A replacement file that a killed run left at `path` (as CopyFailed) was removed.
 void LeftoverRemoved(const char* path);
 // What the copy did and how long it took, written once before `exit` when a copy ran.

@@ -313,8 +313,15 @@ void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes
   transcript::WouldCopy(source, target, bytes, before);
   PrintNotice(std::string("would copy ") + SystemTextToUtf8(source) + " to " +
               SystemTextToUtf8(target) + " (" + std::to_string(bytes) + " bytes, " +
-              transcript::WouldCopyAction(before) + ")");
+              transcript::CopyAction(before) + ")");
 }
+
+// Only in the transcript: a run that succeeds says nothing on stderr file by file.
+void RecordFileCopied(const char* source, const char* target, std::uint64_t bytes,
+                      TargetBefore before) {
+  transcript::FileCopied(source, target, bytes, before);
+}
+
 void RecordCopyBegun() { MarkCopyBegun(); }
 
 void RecordCopyEnded() { MarkCopyEnded(); }

@@ -1,5 +1,6 @@
 // POSIX backend: what the process knows of itself: its command line, executable and the
 // Windows version it reports.
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -169,6 +170,20 @@ int posixStderrTerminalColumns() {
   winsize size{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return kUntoldWidth;
   return size.ws_col;
+}
+
+// The user by the effective id, as files made are owned; its number where no name is known.
+RunIdentity posixRunIdentity() {
+  RunIdentity identity;
+  identity.build = "linux";
+  const uid_t uid = geteuid();
+  const passwd* entry = getpwuid(uid);
+  identity.user = entry != nullptr ? entry->pw_name : std::to_string(uid);
+  char host[HOST_NAME_MAX + 1] = "";
+  if (gethostname(host, sizeof host - 1) == 0) identity.host = host;
+  identity.processId = static_cast<unsigned long>(getpid());
+  identity.winePrefix = posixPrefix();
+  return identity;
 }
 
 }  // namespace platform

@@ -43,6 +43,7 @@ const SystemBackend& BuildSystemBackend() {
     table.getModuleFileName = posixGetModuleFileName;
     table.getVersion = posixGetVersion;
     table.stderrTerminalColumns = posixStderrTerminalColumns;
+    table.runIdentity = posixRunIdentity;
     table.wideCharToMultiByte = posixWideCharToMultiByte;
     table.systemTextToUtf8 = posixSystemTextToUtf8;
     table.utf8ToSystemText = posixUtf8ToSystemText;

@@ -59,6 +59,7 @@ const char* posixGetCommandLine();
 DWORD posixGetModuleFileName(void* module, char* out, DWORD size);
 BOOL posixGetVersion(OSVERSIONINFOA* info);
 int posixStderrTerminalColumns();
+RunIdentity posixRunIdentity();
 
 // posix_memory.cpp
 HGLOBAL posixGlobalAlloc(UINT flags, std::size_t bytes);

@@ -78,6 +78,7 @@ TemplateDialog::TemplateDialog(const resources::DialogTemplate& layout, CDialog&
     if ((control.style & WS_TABSTOP) != 0 && firstTabStop_ == nullptr) firstTabStop_ = widget;
   }
 
+  installEventFilter(this);
   auto* systemMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
   connect(systemMenuKey, &QShortcut::activated, this,
           [this] { ShowSystemMenu(mapToGlobal(QPoint(0, 0))); });
@@ -140,6 +141,7 @@ QWidget* TemplateDialog::MakeControl(const resources::ControlTemplate& control) 
     }
   }
   if (window != nullptr) controls_[control.id] = widget;
+  widget->installEventFilter(this);
   return widget;
 }
 
@@ -167,8 +169,33 @@ void TemplateDialog::ShowText(HWND window) {
 }
 
 void TemplateDialog::ShowEnabled(HWND window) {
-  QWidget* widget = window->isDialog ? this : Control(window->id);
-  if (widget != nullptr) widget->setEnabled(window->enabled);
+  if (window->isDialog) {
+    takesInput_ = window->enabled;
+    return;
+  }
+  if (QWidget* widget = Control(window->id)) widget->setEnabled(window->enabled);
+}
+
+// What a disabled dialog does not take: the pointer's presses, the keys and the wheel,
+// at the dialog and at each of its controls.
+bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (!takesInput_) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+        return true;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TemplateDialog::ShowIcons() {

@@ -33,7 +33,11 @@ class TemplateDialog final : public QDialog {
   // Shows the text, or the enabled state, that `window` (the dialog or one of its
   // controls) holds now.
   void ShowText(HWND window);
+  // A control disabled is drawn greyed; the dialog itself, as Windows does, takes no
+  // input while disabled but keeps its look, so that the owner of an open dialog shows
+  // its controls as they are.
   void ShowEnabled(HWND window);
+  bool TakesInput() const { return takesInput_; }
   // Shows the icons the dialog's window holds; called once the dialog is initialised.
   void ShowIcons();
   // Gives the focus to the first control with a tab stop, as Windows does when
@@ -50,6 +54,7 @@ class TemplateDialog final : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* MakeControl(const resources::ControlTemplate& control);
@@ -57,6 +62,7 @@ class TemplateDialog final : public QDialog {
   bool CanCancel() const;
 
   CDialog& dialog_;
+  bool takesInput_ = true;
   std::map<int, QWidget*> controls_;
   QWidget* firstTabStop_ = nullptr;
 };

@@ -6,33 +6,37 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSizePolicy>
 #include <QSpacerItem>
 #include <QString>
 #include <algorithm>
 
+#include "platform/qt/qt_box_icons.h"
+#include "platform/qt/qt_dialog_units.h"
 #include "platform/ui.h"
+#include "res/dialog_templates.h"
+#include "res/resource.h"
 
 namespace platform::qt {
 namespace {
 
 constexpr UINT kButtonsMask = 0xF;
-constexpr UINT kIconMask = 0xF0;
 // The title bar's icon and buttons, beside its caption.
 constexpr int kTitleBarRoom = 96;
 
-QMessageBox::Icon IconOf(UINT style) {
-  switch (style & kIconMask) {
-    case MB_ICONERROR:
-      return QMessageBox::Critical;
-    case MB_ICONWARNING:
-      return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-      return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
-  }
+// The face of the program's dialogs, which Windows gives its message boxes too.
+QFont DialogsFont() {
+  const resources::DialogTemplate* installer = resources::FindDialog(IDD_INSTALLER_DIALOG);
+  return DialogFont(installer->fontName, installer->fontPointSize);
+}
+
+// As Windows draws a box: its standard icon, and buttons that carry only their words.
+void LookAsOnWindows(QMessageBox& box, UINT style) {
+  box.setFont(DialogsFont());
+  box.setIconPixmap(BoxIcon(style, box.devicePixelRatioF()));
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
 }
 
 // Makes the box wide enough for its caption, as Windows sizes its boxes: the caption's
@@ -54,8 +58,10 @@ void MakeRoomForCaption(QMessageBox& box) {
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT style) {
   const bool yesNo = (style & kButtonsMask) == MB_YESNO;
-  QMessageBox box(IconOf(style), QString::fromStdString(caption), QString::fromStdString(text),
+  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                  QString::fromStdString(text),
                   yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+  LookAsOnWindows(box, style);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
   box.setWindowModality((style & MB_TASKMODAL) != 0 ? Qt::ApplicationModal : Qt::NonModal);

@@ -1,5 +1,8 @@
 // Win32 backend: what the process knows of itself (its command line, executable and the
 // Windows version), from the system.
+#include <cstdlib>
+#include <string>
+
 #include "platform/win32/win32_system.h"
 
 namespace platform {
@@ -39,6 +42,21 @@ int win32StderrTerminalColumns() {
   ::CONSOLE_SCREEN_BUFFER_INFO screen{};
   if (::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &screen) == 0) return 0;
   return screen.srWindow.Right - screen.srWindow.Left + 1;
+}
+
+// Under Wine the environment carries the prefix the program runs in; Windows has none.
+RunIdentity win32RunIdentity() {
+  RunIdentity identity;
+  identity.build = "windows";
+  char user[256] = "";
+  ::DWORD userSize = sizeof user;
+  if (::GetUserNameA(user, &userSize)) identity.user = user;
+  char host[MAX_COMPUTERNAME_LENGTH + 1] = "";
+  ::DWORD hostSize = sizeof host;
+  if (::GetComputerNameA(host, &hostSize)) identity.host = host;
+  identity.processId = ::GetCurrentProcessId();
+  if (const char* prefix = std::getenv("WINEPREFIX")) identity.winePrefix = prefix;
+  return identity;
 }
 
 }  // namespace platform

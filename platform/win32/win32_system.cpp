@@ -46,6 +46,7 @@ const SystemBackend& BuildSystemBackend() {
     table.getModuleFileName = win32GetModuleFileName;
     table.getVersion = win32GetVersion;
     table.stderrTerminalColumns = win32StderrTerminalColumns;
+    table.runIdentity = win32RunIdentity;
     table.wideCharToMultiByte = win32WideCharToMultiByte;
     table.systemTextToUtf8 = win32SystemTextToUtf8;
     table.utf8ToSystemText = win32Utf8ToSystemText;

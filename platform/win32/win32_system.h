@@ -38,6 +38,7 @@ const char* win32GetCommandLine();
 DWORD win32GetModuleFileName(void* module, char* out, DWORD size);
 BOOL win32GetVersion(OSVERSIONINFOA* info);
 int win32StderrTerminalColumns();
+RunIdentity win32RunIdentity();
 
 // win32_newer_functions.cpp: the functions newer than Windows XP, found at run time; null
 // where the system has none (or TCI_AS_ON_WINDOWS_XP=1 asks for XP's answer).

@@ -149,9 +149,9 @@ int ExpectSoundAndReported(const Run& run, const fixtures::DestinationState& sta
     EXPECT_EQ(text, "Installation is complete.");
   } else {
     EXPECT_EQ(run.exitCode, 4);
-    const std::string count = named.size() == 1
-                                  ? "1 file could not be copied."
-                                  : std::to_string(named.size()) + " files could not be copied.";
+    const std::string count =
+        named.size() == 1 ? "1 file or folder could not be copied."
+                          : std::to_string(named.size()) + " files or folders could not be copied.";
     EXPECT_EQ(text.rfind("Installation is incomplete: " + count, 0), 0u) << text;
   }
   return static_cast<int>(state.torn.size() + state.userFilesChanged.size());

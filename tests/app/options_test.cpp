@@ -37,6 +37,14 @@ Options Make(bool silent, std::optional<std::string> directory, bool force,
   return options;
 }
 
+// `options` with the transcript's level set.
+Options AtLevel(Options options, platform::transcript::Level level) {
+  options.logLevel = level;
+  return options;
+}
+
+using Level = platform::transcript::Level;
+
 const GoodCase kGoodCases[] = {
     {"nothing", {}, Make(false, {}, false, {}, {})},
     {"silent", {"--silent"}, Make(true, {}, false, {}, {})},
@@ -102,6 +110,18 @@ const GoodCase kGoodCases[] = {
     {"Windows dry run in any letter case",
      {"/DryRun", "/SILENT", "/DIR=D:\\Host"},
      Make(true, "D:\\Host", false, {}, {}, false, false, true)},
+    {"log level",
+     {"--log", "l", "--log-level", "audit"},
+     AtLevel(Make(false, {}, false, {}, "l"), Level::Audit)},
+    {"log level attached, before the log",
+     {"--log-level=progress", "--silent", "--log=l"},
+     AtLevel(Make(true, {}, false, {}, "l"), Level::Progress)},
+    {"Windows log level in any letter case",
+     {"/SILENT", "/LOG=l", "/loglevel=Audit"},
+     AtLevel(Make(true, {}, false, {}, "l"), Level::Audit)},
+    {"log level all named",
+     {"--log", "l", "--log-level", "ALL"},
+     AtLevel(Make(false, {}, false, {}, "l"), Level::All)},
     {"help", {"--help"}, Make(false, {}, false, {}, {}, true)},
     {"short help", {"-h"}, Make(false, {}, false, {}, {}, true)},
     {"Windows help", {"/?"}, Make(false, {}, false, {}, {}, true)},
@@ -131,6 +151,8 @@ TEST_P(GoodCommandLine, GivesItsOptions) {
   EXPECT_EQ(parsed.options.help, c.expected.help);
   EXPECT_EQ(parsed.options.version, c.expected.version);
   EXPECT_EQ(parsed.options.dryRun, c.expected.dryRun);
+  // Every case without the option has the default, which keeps every line.
+  EXPECT_EQ(parsed.options.logLevel, c.expected.logLevel);
 }
 
 std::string CaseName(const char* name) {
@@ -225,6 +247,21 @@ const BadCase kBadCases[] = {
      "l"},
     {"dry run twice", {"--silent", "--dry-run", "/DRYRUN"}, "option /DRYRUN given more than once"},
     {"Windows dry run with a value", {"/SILENT", "/DRYRUN=1"}, "unknown option '/DRYRUN=1'"},
+    {"log level without a log",
+     {"--silent", "--log-level", "audit"},
+     "option --log-level is only allowed with --log"},
+    {"log level no level names",
+     {"--log", "l", "/LOGLEVEL=verbose"},
+     "option /LOGLEVEL: 'verbose' is no level; use audit, progress or all",
+     "l"},
+    {"log level without its value",
+     {"--log", "l", "--log-level"},
+     "option --log-level needs a value",
+     "l"},
+    {"log level in two spellings",
+     {"--log", "l", "--log-level=all", "/LOGLEVEL=audit"},
+     "option /LOGLEVEL given more than once",
+     "l"},
     {"silent with answers",
      {"--silent", "--answers", "a"},
      "options --silent and --answers exclude each other"},

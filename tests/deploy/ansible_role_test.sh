@@ -51,6 +51,16 @@ cat >"$sandbox/inventory.ini" <<'EOF'
 localhost ansible_connection=local ansible_python_interpreter="{{ ansible_playbook_python }}"
 EOF
 
+# The lines the role reads of a transcript: those of its last run only, line by line.
+reader=$roles/tolvan_configuration/files/read_transcript.py
+printf '%s\n' '{"event":"run","pid":1}' '{"event":"message","text":"first run"}' \
+  '{"event":"status","text":"Copying:"}' '{"event":"run","pid":2}' \
+  '{"event":"copied","target":"a","action":"same"}' '{"event":"copied","target":"b","action":"new"}' \
+  '{"event":"summary","files_new":1}' '{"event":"exit","code":0' >"$sandbox/two-runs.jsonl"
+[ "$(python3 "$reader" "$sandbox/two-runs.jsonl")" = "$(printf '%s\n' '{"event": "run", "pid": 2}' \
+  '{"event": "copied", "target": "b", "action": "new"}' '{"event": "summary", "files_new": 1}')" ] ||
+  fail "the transcript's reader does not give the last run's lines: $(python3 "$reader" "$sandbox/two-runs.jsonl")"
+
 # The prefix: C: holds the host product in C:\Varden\Tintara, registered in WIN.INI, and a
 # folder C:\Elsewhere without it.
 prefix=$sandbox/prefix
@@ -157,6 +167,35 @@ grep -q '"event":"summary"' "$sandbox/transcripts/localhost.jsonl" ||
 # The destination named by its native path: the same folder, already holding every file.
 play identical "$(json_object "${folder_vars[@]}" tolvan_configuration_destination "$host")" 0 0
 installer_changed identical 0
+said identical '"changed_files": []'
+
+# Another installation holding the destination: exit code 5, failed with the installer's
+# words when no retry is allowed; installed once it has ended when retries are. The lock is
+# held as a run holds it (flock on the folder) until the command $1 succeeds, two minutes
+# at most, with no output, so that nothing of it outlives the test.
+hold_destination_until() {
+  (
+    flock -x 9
+    for _ in $(seq 600); do
+      bash -c "$1" && break
+      sleep 0.2
+    done
+  ) 9<"$host" >/dev/null 2>&1 &
+  holder=$!
+  while flock -n -s "$host" true; do sleep 0.1; done
+}
+hold_destination_until "[ -e '$sandbox/let-go' ]"
+play busy "$(json_object "${folder_vars[@]}" tolvan_configuration_busy_retries 0)" 0 1
+said busy "exit code 5 (another installation is under way into the same folder tree)"
+said busy "Warning: Another installation is under way into the destination folder"
+touch "$sandbox/let-go"
+wait "$holder"
+# Let go once the installer has found it held: its transcript has ended with code 5.
+hold_destination_until "grep -qs '\"code\":5' '$TMPDIR'/tolvan-configuration.*/transcript.jsonl"
+play busy_then_free "$(json_object "${folder_vars[@]}" tolvan_configuration_busy_retries 20 \
+  tolvan_configuration_busy_delay 1)" 0 0
+said busy_then_free "FAILED - RETRYING"
+wait "$holder"
 
 # The media folder on the host already, as a share mounted there would be.
 on_host=$(json_object tolvan_configuration_media_folder "$media" tolvan_configuration_media_remote \
@@ -171,6 +210,10 @@ printf 'edited by hand\n' >"$host/rp/index.txt"
 play destination_edited "$from_folder" 1 0
 installer_changed destination_edited 1
 installed_from "$media"
+# The role names the file that changed, and only that one.
+said destination_edited '"C:\\Varden\\Tintara\\rp\\index.txt (replace)"'
+[ "$(grep -cE ' \((new|replace)\)"' "$sandbox/destination_edited.out")" = 1 ] ||
+  fail "destination_edited: the role names other files as changed"
 
 printf 'rp index, second edition\n' >"$media/rp/index.txt"
 rm -r "$media/ExtendedTolvanConfiguration"
@@ -231,7 +274,7 @@ play archive "$archived" 1 1
 installer_changed archive 1
 said archive "exit code 4 (installed, but some files could not be copied)"
 said archive 'cblinks\\what?.txt to C:\\Varden\\Tintara\\cblinks\\what?.txt (the name holds a wildcard'
-said archive "Warning: Installation is incomplete: 2 files could not be copied."
+said archive "Warning: Installation is incomplete: 2 files or folders could not be copied."
 diff "$media/cblinks/links.txt" "$host/cblinks/links.txt" >/dev/null ||
   fail "the archive's cblinks/links.txt is not installed"
 play archive_again "$archived" 0 1

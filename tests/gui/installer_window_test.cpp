@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QWindow>
 #include <QtTest/QTest>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include "platform/common/scripted_interface.h"
 #include "platform/common/testing.h"
 #include "platform/common/transcript.h"
+#include "platform/qt/qt_box_icons.h"
 #include "platform/qt/qt_interface.h"
 #include "platform/qt/qt_static_text.h"
 #include "platform/system.h"
@@ -96,11 +99,23 @@ TemplateDialog& Installer() {
   return *installer;
 }
 
-void ExpectBox(QMessageBox& box, const std::string& text, QMessageBox::Icon icon,
+// A box as the Windows program shows it: its text in the dialogs' face (that of the
+// installer dialog), the standard icon of `icon` (MB_ICONWARNING ...), and buttons that
+// carry only their words.
+void ExpectBox(QMessageBox& box, const std::string& text, platform::UINT icon,
                QMessageBox::StandardButtons buttons) {
   EXPECT_EQ(box.text().toStdString(), text);
-  EXPECT_EQ(box.icon(), icon);
+  EXPECT_EQ(box.iconPixmap().toImage(),
+            platform::qt::BoxIcon(icon, box.devicePixelRatioF()).toImage());
   EXPECT_EQ(box.standardButtons(), buttons);
+  for (const QAbstractButton* button : box.buttons()) {
+    EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+  }
+  const QFont dialogs = Installer().font();
+  const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->font().family(), dialogs.family());
+  EXPECT_EQ(label->font().pointSizeF(), dialogs.pointSizeF());
   EXPECT_EQ(box.parentWidget(), nullptr);
 }
 
@@ -226,10 +241,18 @@ TEST_F(InstallerWindow, YesOkCopiesClosesByItselfAndRecordsWhatTheScriptedRunRec
     EXPECT_EQ(Edit(destination)->text().toStdString(), kHost);
     EXPECT_EQ(Text(destination, IDC_DESTINATION_LABEL), kRegisteredLabel);
     EXPECT_FALSE(destination.windowIcon().isNull());
-    // Owned by the installer dialog, which it blocks and which shows itself disabled.
+    // Owned by the installer dialog, which it blocks and which, as on Windows, takes no
+    // input but draws its controls as they are: a press of its Yes does nothing.
     EXPECT_EQ(destination.windowModality(), Qt::WindowModal);
     TemplateDialog& installer = Installer();
-    EXPECT_FALSE(installer.isEnabled());
+    EXPECT_FALSE(installer.TakesInput());
+    EXPECT_TRUE(installer.isEnabled());
+    auto* yes = qobject_cast<QPushButton*>(installer.Control(platform::IDOK));
+    ASSERT_NE(yes, nullptr);
+    EXPECT_TRUE(yes->isEnabled());
+    QSignalSpy pressed(yes, &QPushButton::clicked);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    EXPECT_EQ(pressed.count(), 0);
     EXPECT_EQ(destination.windowHandle()->transientParent(), installer.windowHandle());
     EXPECT_EQ(Text(installer, IDC_PROMPT_LINE), "Determining destination folder.");
     Screenshot(installer, "installer-disabled");
@@ -237,10 +260,10 @@ TEST_F(InstallerWindow, YesOkCopiesClosesByItselfAndRecordsWhatTheScriptedRunRec
     gui::Click(destination, platform::IDOK);
   });
   user.ThenInMessageBox("Congratulations", [](QMessageBox& box) {
-    ExpectBox(box, "Installation is complete.", QMessageBox::Information, QMessageBox::Ok);
+    ExpectBox(box, "Installation is complete.", platform::MB_ICONINFORMATION, QMessageBox::Ok);
     EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
     TemplateDialog& installer = Installer();
-    EXPECT_TRUE(installer.isEnabled());
+    EXPECT_TRUE(installer.TakesInput());
     EXPECT_FALSE(installer.Control(platform::IDCANCEL)->isEnabled());
     EXPECT_EQ(Text(installer, IDC_PROMPT_LINE), "Copying files now.");
     EXPECT_EQ(Text(installer, IDC_STATUS_LINE), kLastCopied);
@@ -261,13 +284,20 @@ TEST_F(InstallerWindow, YesOkCopiesClosesByItselfAndRecordsWhatTheScriptedRunRec
   EXPECT_FALSE(fs::exists(sandbox_.Native("C:\\Varden\\Tintara\\docs")));
 
   // The Yes is recorded as it is pressed, before anything of the run it starts.
-  const std::vector<TranscriptEvent> windowRun = Transcript();
+  std::vector<TranscriptEvent> windowRun = Transcript();
   ASSERT_GE(windowRun.size(), 2u);
   EXPECT_EQ(windowRun.front(),
             (TranscriptEvent{{"event", "dialog"}, {"name", "installer"}, {"answer", "yes"}}));
   EXPECT_EQ(windowRun[1],
             (TranscriptEvent{{"event", "prompt"}, {"text", "Determining destination folder."}}));
   EXPECT_EQ(windowRun.back().at("caption"), "Congratulations");
+
+  // Every file was new to the host; the scripted run below finds them there.
+  for (TranscriptEvent& event : windowRun) {
+    if (event.at("event") != "copied") continue;
+    EXPECT_EQ(event.at("action"), "new") << event.at("target");
+    event.at("action") = "same";
+  }
 
   // The same answers given by the scripted backend record the same transcript.
   Forget();
@@ -349,12 +379,12 @@ TEST_F(InstallerWindow, TheSystemMenuOpensTheAboutBoxWithoutInstalling) {
       QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(items[2]).center());
     });
     user.ThenInDialog(IDD_ABOUTBOX, [](TemplateDialog& about) {
-      EXPECT_FALSE(Installer().isEnabled());
+      EXPECT_FALSE(Installer().TakesInput());
       Screenshot(about, "about");
       gui::Click(about, platform::IDOK);
     });
     user.ThenInDialog(IDD_INSTALLER_DIALOG, [](TemplateDialog& installer) {
-      EXPECT_TRUE(installer.isEnabled());
+      EXPECT_TRUE(installer.TakesInput());
       EXPECT_EQ(Text(installer, IDC_PROMPT_LINE), kQuestion);
       gui::Click(installer, platform::IDCANCEL);
     });
@@ -414,10 +444,10 @@ TEST_F(InstallerWindow, ARefusedDestinationShowsTheDialogAgainWithWhatWasTyped) 
     gui::Click(destination, platform::IDOK);
   });
   user.ThenInMessageBox(file, [](QMessageBox& box) {
-    ExpectBox(box, kNotValid, QMessageBox::Warning, QMessageBox::Ok);
+    ExpectBox(box, kNotValid, platform::MB_ICONWARNING, QMessageBox::Ok);
     // A box without owner that is not task-modal leaves the installer dialog answering.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    EXPECT_TRUE(Installer().isEnabled());
+    EXPECT_TRUE(Installer().TakesInput());
     Screenshot(box, "message-warning");
     gui::Click(box, QMessageBox::Ok);
   });
@@ -427,7 +457,8 @@ TEST_F(InstallerWindow, ARefusedDestinationShowsTheDialogAgainWithWhatWasTyped) 
     QTest::keyClick(Edit(destination), Qt::Key_Return);
   });
   user.ThenInMessageBox("Warning", [](QMessageBox& box) {
-    ExpectBox(box, kSignatureQuestion, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+    ExpectBox(box, kSignatureQuestion, platform::MB_ICONWARNING,
+              QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
     EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
     Screenshot(box, "message-yes-no-warning");
@@ -509,7 +540,8 @@ TEST_F(InstallerWindow, NoToTheSignatureQuestionEndsTheProcessBeforeCopying) {
     gui::Click(destination, platform::IDOK);
   });
   user.ThenInMessageBox("Warning", [](QMessageBox& box) {
-    ExpectBox(box, kSignatureQuestion, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No);
+    ExpectBox(box, kSignatureQuestion, platform::MB_ICONWARNING,
+              QMessageBox::Yes | QMessageBox::No);
     gui::Click(box, QMessageBox::No);
   });
   ExpectTheRunToEndTheProcess(user);
@@ -538,7 +570,8 @@ TEST_F(InstallerWindow, TheSeventhFolderThatCannotBeCreatedEndsTheProcessAfterAn
   });
   for (int attempt = 1; attempt <= kWarnedAttempts; ++attempt) {
     user.ThenInMessageBox(blocked, [](QMessageBox& box) {
-      EXPECT_EQ(box.icon(), QMessageBox::Warning);
+      EXPECT_EQ(box.iconPixmap().toImage(),
+                platform::qt::BoxIcon(platform::MB_ICONWARNING, box.devicePixelRatioF()).toImage());
       gui::Click(box, QMessageBox::Ok);
     });
     user.ThenInDialog(IDD_DESTINATION, [&blocked](TemplateDialog& destination) {
@@ -547,7 +580,7 @@ TEST_F(InstallerWindow, TheSeventhFolderThatCannotBeCreatedEndsTheProcessAfterAn
     });
   }
   user.ThenInMessageBox(blocked, [](QMessageBox& box) {
-    ExpectBox(box, kNotValid, QMessageBox::Critical, QMessageBox::Ok);
+    ExpectBox(box, kNotValid, platform::MB_ICONERROR, QMessageBox::Ok);
     Screenshot(box, "message-error");
     gui::Click(box, QMessageBox::Ok);
   });

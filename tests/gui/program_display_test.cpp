@@ -103,7 +103,7 @@ TEST(ProgramWithoutDisplay, TheWindowNeedsOneTheUnattendedModesDoNot) {
     EXPECT_NE(finished.errors.find(c.saysOnStderr), std::string::npos) << finished.errors;
   }
   // The log says why the run ended, as stderr does.
-  EXPECT_EQ(fixtures::ReadTranscriptLines(log),
+  EXPECT_EQ(fixtures::ReadLinesAfterRunHead(log),
             (std::vector<std::string>{
                 R"({"event":"error","text":"needs a display for its window (DISPLAY, )"
                 R"(WAYLAND_DISPLAY or QT_QPA_PLATFORM), or --silent or --answers FILE to )"

@@ -413,9 +413,9 @@ struct FailureCase {
 void PrintTo(const FailureCase& testCase, std::ostream* out) { *out << testCase.name; }
 
 const FailureCase kFailureCases[] = {
-    {"one", 1, "Installation is incomplete: 1 file could not be copied.", false},
-    {"five", 5, "Installation is incomplete: 5 files could not be copied.", false},
-    {"six", 6, "Installation is incomplete: 6 files could not be copied.", true},
+    {"one", 1, "Installation is incomplete: 1 file or folder could not be copied.", false},
+    {"five", 5, "Installation is incomplete: 5 files or folders could not be copied.", false},
+    {"six", 6, "Installation is incomplete: 6 files or folders could not be copied.", true},
 };
 
 class FailedCopies : public InstallationRun, public testing::WithParamInterface<FailureCase> {};
@@ -481,8 +481,9 @@ TEST_P(FailureListRoom, HoldsTheNamesThatFitExactly) {
   for (std::size_t i = 0; i < c.named; ++i) {
     named += (i > 0 ? "\n" : "") + failures[i].at("target");
   }
-  EXPECT_EQ(Last("message").at("text"),
-            "Installation is incomplete: 5 files could not be copied.\n\n" + named + "\n...");
+  EXPECT_EQ(
+      Last("message").at("text"),
+      "Installation is incomplete: 5 files or folders could not be copied.\n\n" + named + "\n...");
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary, FailureListRoom, testing::ValuesIn(kRoomCases),

@@ -89,7 +89,7 @@ TEST_P(UnreachableDisplay, IsOneLineAndExitCodeOneInTheTranscriptToo) {
   EXPECT_EQ(run.errors, "tolvanConfigInstaller: " + c.says + kUnattendedWay + "\n");
   EXPECT_EQ(run.output, "");
   const std::string said = R"({"event":"error","text":")" + c.says + kUnattendedWay + "\"}";
-  EXPECT_EQ(fixtures::ReadTranscriptLines(start.log),
+  EXPECT_EQ(fixtures::ReadLinesAfterRunHead(start.log),
             (std::vector<std::string>{said, R"({"event":"exit","code":1})"}));
 }
 

@@ -105,24 +105,24 @@ class ProgressLineOnATerminal : public ::testing::Test {
 // Each phase counts its own figures from the first status on, and a rate joins them once
 // the phase has run for half a second; the line never reaches the terminal's last column.
 TEST_F(ProgressLineOnATerminal, CountsEachPhaseAndShowsItsRateCutToTheTerminal) {
-  EXPECT_EQ(Shown(std::string(kSearching) + "C:\\a"), Fitted("searching  1 folders  C:\\a"));
-  EXPECT_EQ(Shown(std::string(kSearching) + "C:\\b"), Fitted("searching  2 folders  C:\\b"));
+  EXPECT_EQ(Shown(std::string(kSearching) + "C:\\a"), Fitted("searching: 1 folder, in C:\\a"));
+  EXPECT_EQ(Shown(std::string(kSearching) + "C:\\b"), Fitted("searching: 2 folders, in C:\\b"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string folder = "C:\\a folder whose name is longer than the line";
   const std::string rated = Shown(kSearching + folder);
-  EXPECT_TRUE(std::regex_match(rated, std::regex("searching  3 folders, [0-9]+/s  C:\\\\a f.*")))
+  EXPECT_TRUE(std::regex_match(rated, std::regex("searching: 3 folders, [0-9]+/s, in C:\\\\a f.*")))
       << rated;
   EXPECT_EQ(rated.size(), static_cast<std::size_t>(kColumns - 1));
 
   platform::MarkCopyBegun();
-  EXPECT_EQ(Shown(std::string(kCopying) + "E:\\rp"), Fitted("copying  0 files, 0 B  E:\\rp"));
+  EXPECT_EQ(Shown(std::string(kCopying) + "E:\\rp"), Fitted("copying: 0 files, 0 B, from E:\\rp"));
   platform::CountFileCopied(platform::TargetBefore::Missing, 1536);
   platform::CountFileCopied(platform::TargetBefore::Same, 512);
-  EXPECT_EQ(Stepped(), Fitted("copying  2 files, 2.0 KiB  E:\\rp"));
+  EXPECT_EQ(Stepped(), Fitted("copying: 2 files, 2.0 KiB, from E:\\rp"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string copying = Stepped();
   EXPECT_TRUE(
-      std::regex_match(copying, std::regex("copying  2 files, 2\\.0 KiB, [0-9.]+ K?i?B/s.*")))
+      std::regex_match(copying, std::regex("copying: 2 files, 2\\.0 KiB, [0-9.]+ K?i?B/s,.*")))
       << copying;
   EXPECT_EQ(copying.size(), static_cast<std::size_t>(kColumns - 1));
   platform::MarkCopyEnded();
@@ -133,9 +133,9 @@ TEST_F(ProgressLineOnATerminal, ADryRunCountsTheFoldersItWouldCopy) {
   platform::SetDryRun(platform::TRUE);
   Shown(std::string(kSearching) + "C:\\a");
   platform::MarkCopyBegun();
-  EXPECT_EQ(Shown(std::string(kCopying) + "E:\\rp"), Fitted("copying  1 folders  E:\\rp"));
+  EXPECT_EQ(Shown(std::string(kCopying) + "E:\\rp"), Fitted("copying: 1 folder, from E:\\rp"));
   EXPECT_EQ(Shown(std::string(kCopying) + "E:\\rp\\sub"),
-            Fitted("copying  2 folders  E:\\rp\\sub"));
+            Fitted("copying: 2 folders, from E:\\rp\\sub"));
   platform::MarkCopyEnded();
 }
 

@@ -91,6 +91,28 @@ TEST(UiTranscript, EveryEventWritesItsFieldsInOrderOnOneLine) {
       {"summary of a copy too short to time",
        [] { transcript::Summary(platform::CopyTally{}, 0.0004); },
        R"({"event":"summary","folders_created":0,"files_new":0,"files_replaced":0,"files_same":0,"files_not_copied":0,"bytes_copied":0,"seconds":0.000})"},
+      {"file copied new",
+       [] {
+         transcript::FileCopied("E:\\rp\\a.cfg", "C:\\kelvo\\rp\\a.cfg", 17,
+                                platform::TargetBefore::Missing);
+       },
+       R"({"event":"copied","source":"E:\\rp\\a.cfg","target":"C:\\kelvo\\rp\\a.cfg","size":17,"action":"new"})"},
+      {"file copied over other content",
+       [] {
+         transcript::FileCopied("E:\\rp\\a.cfg", "C:\\kelvo\\rp\\a.cfg", 0,
+                                platform::TargetBefore::Different);
+       },
+       R"({"event":"copied","source":"E:\\rp\\a.cfg","target":"C:\\kelvo\\rp\\a.cfg","size":0,"action":"replace"})"},
+      {"file copied over the same bytes, in the dry run's shape",
+       [] {
+         transcript::WouldCopy("E:\\rp\\a.cfg", "C:\\kelvo\\rp\\a.cfg", 5,
+                               platform::TargetBefore::Same);
+         transcript::FileCopied("E:\\rp\\a.cfg", "C:\\kelvo\\rp\\a.cfg", 5,
+                                platform::TargetBefore::Same);
+       },
+       R"({"event":"would-copy","source":"E:\\rp\\a.cfg","target":"C:\\kelvo\\rp\\a.cfg","size":5,"action":"same"})"
+       "\n"
+       R"({"event":"copied","source":"E:\\rp\\a.cfg","target":"C:\\kelvo\\rp\\a.cfg","size":5,"action":"same"})"},
       {"exit", [] { transcript::Exit(0); }, R"({"event":"exit","code":0})"},
       {"exit with a negative code", [] { transcript::Exit(-1); }, R"({"event":"exit","code":-1})"},
   };
@@ -99,8 +121,91 @@ TEST(UiTranscript, EveryEventWritesItsFieldsInOrderOnOneLine) {
     TranscriptLog log;
     event.record();
     // The line is on disk as soon as it is written, with its line end.
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{event.line});
+    std::vector<std::string> expected;
+    std::istringstream lines(event.line);
+    for (std::string line; std::getline(lines, line);) expected.push_back(line);
+    EXPECT_EQ(log.Lines(), expected);
   }
+}
+
+// The run's head names the version and command line given, and the process as the system
+// knows it: its build, user, host, id and the Wine prefix it reads.
+TEST(UiTranscript, TheRunsHeadSaysWhatRanAsWhomAndWhere) {
+  TranscriptLog log;
+  transcript::Run({"1.0.0.1", "\"C:\\media\\tolvanConfigInstaller.exe\" --silent", "C:\\media"});
+  const platform::RunIdentity identity = platform::CurrentRunIdentity();
+  EXPECT_FALSE(identity.build.empty());
+  EXPECT_FALSE(identity.user.empty());
+  EXPECT_FALSE(identity.host.empty());
+  EXPECT_NE(identity.processId, 0u);
+  EXPECT_EQ(
+      log.Lines(),
+      std::vector<std::string>{
+          R"({"event":"run","version":"1.0.0.1","build":)" + transcript::Quote(identity.build) +
+          R"(,"command_line":"\"C:\\media\\tolvanConfigInstaller.exe\" --silent","wine_prefix":)" +
+          transcript::Quote(identity.winePrefix) + R"(,"user":)" +
+          transcript::Quote(identity.user) + R"(,"host":)" + transcript::Quote(identity.host) +
+          R"(,"installer_folder":"C:\\media","pid":)" + std::to_string(identity.processId) + "}"});
+}
+
+// Each level keeps every event an audit needs; progress adds the prompt and the copy's
+// status lines, all also the lookup's status line of each folder searched.
+TEST(UiTranscript, TheLevelKeepsTheAuditAtEveryLevelAndDropsTheBulkBelowAll) {
+  struct LevelCase {
+    const char* name;
+    transcript::Level level;
+    std::vector<std::string> events;
+  };
+  const std::vector<std::string> audit = {"dialog",      "message", "copied",
+                                          "copy-failed", "summary", "exit"};
+  const std::vector<LevelCase> cases = {
+      {"audit", transcript::Level::Audit, audit},
+      {"progress",
+       transcript::Level::Progress,
+       {"dialog", "prompt", "message", "status copy", "copied", "copy-failed", "summary", "exit"}},
+      {"all",
+       transcript::Level::All,
+       {"dialog", "prompt", "status search", "message", "status copy", "copied", "copy-failed",
+        "summary", "exit"}},
+  };
+  for (const LevelCase& level : cases) {
+    SCOPED_TRACE(level.name);
+    transcript::Level named = transcript::Level::All;
+    ASSERT_TRUE(transcript::LevelNamed(level.name, &named));
+    EXPECT_EQ(named, level.level);
+    platform::ForgetCopyTally();
+    TranscriptLog log;
+    transcript::SetLevel(level.level);
+    transcript::DialogEnd end;
+    end.name = "installer";
+    end.answer = "yes";
+    transcript::Dialog(end);
+    transcript::Prompt("Determining destination folder.");
+    transcript::Status("Searching for previous installation:\nC:\\");
+    transcript::Message("Caution", "Go on?", 4, "yes");
+    platform::MarkCopyBegun();
+    transcript::Status("Copying:\nE:\\rp");
+    transcript::FileCopied("E:\\rp\\a", "C:\\kelvo\\rp\\a", 1, platform::TargetBefore::Same);
+    transcript::CopyFailed("E:\\rp\\f", "C:\\kelvo\\rp\\f", "a FIFO");
+    transcript::Summary(platform::CurrentCopyTally(), 0);
+    transcript::Exit(0);
+    transcript::SetLevel(transcript::kDefaultLevel);
+    platform::ForgetCopyTally();
+    std::vector<std::string> written;
+    for (const std::string& line : log.Lines()) {
+      std::string event = line.substr(10, line.find('"', 10) - 10);
+      if (event == "status") {
+        event += line.find("Searching") != std::string::npos ? " search" : " copy";
+      }
+      written.push_back(event);
+    }
+    EXPECT_EQ(written, level.events);
+  }
+  transcript::Level untouched = transcript::Level::Progress;
+  for (const char* wrong : {"", "Audit", "verbose", "all "}) {
+    EXPECT_FALSE(transcript::LevelNamed(wrong, &untouched)) << wrong;
+  }
+  EXPECT_EQ(untouched, transcript::Level::Progress);
 }
 
 // The time a line carries, right after its event's name: its fields, or nothing when the

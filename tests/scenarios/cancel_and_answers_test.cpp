@@ -206,10 +206,12 @@ TEST_P(BadCommandLinesWithALog, WriteTheirMessageAndExitCodeThere) {
 
   EXPECT_EQ(out.exitCode, 1) << out.Log();
   EXPECT_NE(out.errors.find(GetParam().said), std::string::npos) << out.Log();
-  ASSERT_EQ(out.transcript.size(), 2u) << out.Log();
-  EXPECT_TRUE(out.transcript[0].Is("error")) << out.Log();
-  EXPECT_NE(out.transcript[0]["text"].find(GetParam().said), std::string::npos) << out.Log();
-  EXPECT_TRUE(out.transcript[1].Is("exit")) << out.Log();
+  // The run's head first, as in every run, then why it ended.
+  ASSERT_EQ(out.transcript.size(), 3u) << out.Log();
+  EXPECT_TRUE(out.transcript[0].Is("run")) << out.Log();
+  EXPECT_TRUE(out.transcript[1].Is("error")) << out.Log();
+  EXPECT_NE(out.transcript[1]["text"].find(GetParam().said), std::string::npos) << out.Log();
+  EXPECT_TRUE(out.transcript[2].Is("exit")) << out.Log();
 }
 
 constexpr char kRelative[] =

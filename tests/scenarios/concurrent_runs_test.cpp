@@ -157,7 +157,8 @@ TEST_P(Overlapping, TheSecondIsRefusedAndTheFirstCompletes) {
 
   const Outcome second = RunSecond(GetParam().second, {});
 
-  EXPECT_EQ(second.exitCode, 2) << second.Log();
+  // A code of its own, so that a retry loop tells "later" from a refusal.
+  EXPECT_EQ(second.exitCode, 5) << second.Log();
   const std::vector<Event> refusals = second.Messages("Warning");
   ASSERT_EQ(refusals.size(), 1u) << second.Log();
   EXPECT_TRUE(StartsWith(refusals[0]["text"], kUnderWay)) << second.Log();

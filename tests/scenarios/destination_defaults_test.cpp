@@ -181,10 +181,27 @@ TEST_F(Acceptance, KelvoOnAFreshSystemAfterTheQuestion) {
   EXPECT_LT(question, copying) << out.Log();
   EXPECT_LT(copying, firstCopy) << out.Log();
   EXPECT_LT(firstCopy, done) << out.Log();
-  // The Yes comes first, as it was pressed before anything else happened; after the
-  // completion box only the summary and the exit.
-  ASSERT_FALSE(out.transcript.empty());
-  const Event& opening = out.transcript.front();
+  // The run's head comes first, saying what ran from where; then the Yes, as it was
+  // pressed before anything else happened; after the completion box only the summary and
+  // the exit.
+  ASSERT_GE(out.transcript.size(), 2u);
+  const Event& runHead = out.transcript.front();
+  ASSERT_TRUE(runHead.Is("run")) << out.Log();
+  EXPECT_EQ(runHead["version"], "1.0.0.1");
+  EXPECT_EQ(runHead["build"], box.UnderLauncher() ? "windows" : "linux");
+  EXPECT_EQ(runHead["installer_folder"], "D:\\media");
+  // Windows quotes the program's own path, which Linux passes bare.
+  EXPECT_TRUE(StartsWith(runHead["command_line"], "D:\\media\\tolvanConfigInstaller") ||
+              StartsWith(runHead["command_line"], "\"D:\\media\\tolvanConfigInstaller.exe\" "))
+      << runHead["command_line"];
+  EXPECT_NE(runHead["command_line"].find(" --answers "), std::string::npos)
+      << runHead["command_line"];
+  if (!box.UnderLauncher()) {
+    EXPECT_EQ(runHead["wine_prefix"], box.Prefix().Prefix().string());
+  }
+  EXPECT_FALSE(runHead["user"].empty());
+  EXPECT_NE(runHead["pid"], "0");
+  const Event& opening = out.transcript[1];
   EXPECT_TRUE(opening.Is("dialog") && opening["name"] == "installer" && opening["answer"] == "yes")
       << out.Log();
   ASSERT_EQ(out.transcript.size(), done + 3) << out.Log();

@@ -127,11 +127,13 @@ class DryRunTest : public ::testing::Test {
     box.WriteMedia("rp/README.TXT", "the same name as readme.txt to Windows\n");
   }
 
-  // The would-copy events by target, native paths. A target names the entry already
-  // there in any letter case, as a Windows path does.
-  std::map<fs::path, Event> WouldCopy(const Outcome& outcome) const {
+  // The would-copy events (or the real run's `copied` ones, of the same shape) by target,
+  // native paths. A target names the entry already there in any letter case, as a Windows
+  // path does.
+  std::map<fs::path, Event> WouldCopy(const Outcome& outcome,
+                                      const char* name = "would-copy") const {
     std::map<fs::path, Event> byTarget;
-    for (const Event& event : outcome.Of("would-copy")) {
+    for (const Event& event : outcome.Of(name)) {
       const fs::path target = ExistingInAnyCase(box.Native(WithBackslashes(event["target"])));
       EXPECT_TRUE(byTarget.emplace(target, event).second) << "listed twice: " << event["target"];
     }
@@ -181,7 +183,7 @@ TEST_F(DryRunTest, LeavesTheDestinationTreeAsItWasTimesIncluded) {
 
   EXPECT_EQ(out.exitCode, 0) << out.Log();
   EXPECT_TRUE(out.Of("copy-failed").empty()) << out.Log();
-  const std::vector<Event> boxes = out.Messages("Dry run");
+  const std::vector<Event> boxes = out.Messages("Information");
   ASSERT_EQ(boxes.size(), 1u) << out.Log();
   EXPECT_EQ(boxes[0]["text"], kDryRunDone);
   EXPECT_TRUE(out.Messages("Congratulations").empty()) << out.Log();
@@ -269,6 +271,15 @@ TEST_F(DryRunTest, ListsExactlyWhatTheRealRunThenDoes) {
     EXPECT_EQ(lastName(event["source"]), lastName(event["target"]));
   }
   EXPECT_EQ(listedTargets, landed) << dry.Log();
+  // The real run names each file it wrote as the dry run listed it, field by field.
+  const std::map<fs::path, Event> copied = WouldCopy(real, "copied");
+  ASSERT_EQ(copied.size(), listed.size()) << real.Log();
+  for (const auto& [target, event] : listed) {
+    ASSERT_EQ(copied.count(target), 1u) << target;
+    for (const char* field : {"source", "target", "size", "action"}) {
+      EXPECT_EQ(copied.at(target)[field], event[field]) << target << " " << field;
+    }
+  }
   EXPECT_EQ(listed.at(host / "rp" / "readme.txt")["action"], "replace");
   EXPECT_EQ(listed.at(host / "cblinks" / "links.txt")["action"], "same");
   EXPECT_EQ(listed.at(host / "rp" / "sub" / "deep" / "leaf.bin")["action"], "new");

@@ -128,8 +128,8 @@ TEST_F(ProgressLineTest, IsDrawnInPlaceAtMostTenTimesASecondAndClearedBeforeEver
   EXPECT_LE(terminal.drawn.size(), static_cast<std::size_t>(seconds * 10) + 2) << seconds << " s";
   bool searched = false;
   for (const std::string& line : terminal.drawn) {
-    searched = searched || StartsWith(line, "searching  ");
-    EXPECT_TRUE(StartsWith(line, "searching  ") || StartsWith(line, "copying  ")) << line;
+    searched = searched || StartsWith(line, "searching: ");
+    EXPECT_TRUE(StartsWith(line, "searching: ") || StartsWith(line, "copying: ")) << line;
   }
   EXPECT_TRUE(searched);
   // No line stood when another was printed, nor at the end; and the folder's escapes were
@@ -138,11 +138,23 @@ TEST_F(ProgressLineTest, IsDrawnInPlaceAtMostTenTimesASecondAndClearedBeforeEver
   EXPECT_FALSE(terminal.shownAtEnd) << out.errors;
   EXPECT_EQ(out.errors.find_first_of("\x1b\x07"), std::string::npos);
 
-  // A file gets exactly what the terminal got besides the line.
+  // A file gets exactly what the terminal got besides the line and the closing summary,
+  // which is for the person watching.
   box.GiveStandardErrorATerminal(0);
   const Outcome plain = Install();
   ExpectInstalled(plain);
-  EXPECT_EQ(plain.errors, terminal.plain);
+  const std::string summary = std::string(kNoticeStart) + "summary: ";
+  const std::size_t closing = terminal.plain.rfind(summary);
+  ASSERT_NE(closing, std::string::npos) << terminal.plain;
+  EXPECT_EQ(plain.errors, terminal.plain.substr(0, closing));
+  const std::vector<Event> summaries = out.Of("summary");
+  ASSERT_EQ(summaries.size(), 1u) << out.Log();
+  EXPECT_EQ(terminal.plain.substr(closing),
+            summary + summaries[0]["files_new"] + " new, " + summaries[0]["files_replaced"] +
+                " replaced, " + summaries[0]["files_same"] + " same, " +
+                summaries[0]["files_not_copied"] + " not copied, " +
+                summaries[0]["folders_created"] + " folders created, " +
+                summaries[0]["bytes_copied"] + " bytes in " + summaries[0]["seconds"] + " s\n");
 }
 
 TEST_F(ProgressLineTest, AFileGetsOnlyThePlainLines) {
@@ -151,6 +163,7 @@ TEST_F(ProgressLineTest, AFileGetsOnlyThePlainLines) {
   ExpectInstalled(out);
   EXPECT_EQ(out.errors.find_first_of("\r\x1b"), std::string::npos) << out.errors;
   EXPECT_EQ(out.errors.find("searching"), std::string::npos) << out.errors;
+  EXPECT_EQ(out.errors.find("summary: "), std::string::npos) << out.errors;
   EXPECT_NE(out.errors.find(std::string(kNoticeStart) + "Congratulations"), std::string::npos)
       << out.errors;
 }

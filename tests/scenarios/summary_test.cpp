@@ -2,6 +2,7 @@
 // drive before and after the run and from the payload, over a table of destinations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -146,6 +147,31 @@ TEST_P(Summary, CountsWhatTheDiskShows) {
   EXPECT_EQ(counted, c.expected) << out.Log();
   EXPECT_EQ(out.exitCode, c.expected.filesNotCopied == 0 ? 0 : 4) << out.Log();
   EXPECT_GE(std::stod(summaries[0]["seconds"]), 0.0);
+
+  // One `copied` line for each file that landed, saying what the disk says stood there:
+  // what the run changed can be told file by file.
+  Figures listed;
+  listed.foldersCreated = counted.foldersCreated;
+  listed.filesNotCopied = counted.filesNotCopied;
+  for (const Event& copied : out.Of("copied")) {
+    std::string relative = copied["target"];
+    ASSERT_TRUE(StartsWith(relative, "E:\\")) << relative;
+    relative.erase(0, 3);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    ASSERT_EQ(after.count(relative), 1u) << relative;
+    EXPECT_EQ(copied["size"], std::to_string(after.at(relative).size)) << relative;
+    const auto stood = before.find(relative);
+    const char* const found = stood == before.end()                 ? "new"
+                              : stood->second == after.at(relative) ? "same"
+                                                                    : "replace";
+    EXPECT_EQ(copied["action"], found) << relative;
+    std::uint64_t& count = stood == before.end()                 ? listed.filesNew
+                           : stood->second == after.at(relative) ? listed.filesSame
+                                                                 : listed.filesReplaced;
+    ++count;
+    listed.bytesCopied += after.at(relative).size;
+  }
+  EXPECT_EQ(listed, counted) << out.Log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, Summary, ::testing::ValuesIn(kCases), CaseName());

@@ -258,10 +258,13 @@ TEST(Silent, TranscriptIsAppendedRunAfterRun) {
   }
   ASSERT_EQ(exits.size(), 2u);
   EXPECT_EQ(exits[1], events.size() - 1);
-  // Each run begins with the Yes that started it.
-  const Event& second = events[exits[0] + 1];
-  EXPECT_TRUE(second.Is("dialog") && second["name"] == "installer" && second["answer"] == "yes")
-      << "the second run starts after the first";
+  // Each run begins with its head, a process of its own, then the Yes that started it.
+  ASSERT_TRUE(events[0].Is("run"));
+  const Event& head = events[exits[0] + 1];
+  ASSERT_TRUE(head.Is("run")) << "the second run starts after the first";
+  EXPECT_NE(head["pid"], events[0]["pid"]);
+  const Event& second = events[exits[0] + 2];
+  EXPECT_TRUE(second.Is("dialog") && second["name"] == "installer" && second["answer"] == "yes");
 }
 
 // Answers file and transcript named the Windows way, on the native build too.
@@ -275,6 +278,51 @@ TEST(FilesByWindowsPath, AreFoundThroughTheDrives) {
 
   ExpectInstalled(out);
   EXPECT_TRUE(out.transcriptFound);
+}
+
+// Each level of the transcript keeps every line an audit needs, whatever it leaves out:
+// the same dialogs, boxes, files, summary and exit as a run that keeps everything.
+TEST(Silent, EachLogLevelKeepsTheAuditAndLeavesOutWhatItSays) {
+  struct LevelCase {
+    const char* level;
+    bool prompts;
+    bool searchLines;
+    bool copyLines;
+  };
+  const LevelCase cases[] = {
+      {"audit", false, false, false},
+      {"progress", true, false, true},
+      {"all", true, true, true},
+  };
+  std::vector<std::vector<std::string>> audits;
+  for (const LevelCase& c : cases) {
+    SCOPED_TRACE(c.level);
+    Sandbox box;
+    box.Prefix().MakeInstallation("E:\\Host");
+    const Outcome out =
+        box.Run(box.Silent({"--force", "--log-level", c.level}), {box.Native("E:\\Host")});
+    ExpectInstalled(out);
+    ASSERT_FALSE(out.transcript.empty());
+    EXPECT_TRUE(out.transcript.front().Is("run")) << out.Log();
+    EXPECT_EQ(!out.Of("prompt").empty(), c.prompts) << out.Log();
+    std::size_t searched = 0;
+    std::size_t copied = 0;
+    for (const std::string& text : out.StatusTexts()) {
+      ++(StartsWith(text, "Copying:\n") ? copied : searched);
+    }
+    EXPECT_EQ(searched > 0, c.searchLines) << out.Log();
+    EXPECT_EQ(copied > 0, c.copyLines) << out.Log();
+    std::vector<std::string> audit;
+    for (const Event& event : out.transcript) {
+      if (event.Is("prompt") || event.Is("status") || event.Is("run")) continue;
+      audit.push_back(event["event"] + " " + event["name"] + event["caption"] + event["target"] +
+                      event["action"]);
+    }
+    EXPECT_FALSE(out.Of("copied").empty()) << out.Log();
+    audits.push_back(audit);
+  }
+  EXPECT_EQ(audits[0], audits[2]);
+  EXPECT_EQ(audits[1], audits[2]);
 }
 
 }  // namespace

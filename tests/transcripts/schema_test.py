@@ -18,6 +18,13 @@ SCHEMA = DOCS / "transcript.schema.json"
 T = '"time":"2026-12-18T22:01:02.345Z"'
 
 WRITTEN = {
+    "run": '{"event":"run",%s,"version":"1.0.0.1","build":"linux",'
+           '"command_line":"\\"C:\\\\media\\\\tolvanConfigInstaller\\" --silent",'
+           '"wine_prefix":"/home/anna/.wine","user":"anna","host":"ws-0101",'
+           '"installer_folder":"C:\\\\media","pid":4242}' % T,
+    "run on Windows, no prefix known": '{"event":"run",%s,"version":"1.0.0.1","build":"windows",'
+                                       '"command_line":"a.exe","wine_prefix":"","user":"",'
+                                       '"host":"","installer_folder":"","pid":1}' % T,
     "prompt": '{"event":"prompt",%s,"text":"Copying files now."}' % T,
     "status": '{"event":"status",%s,"text":"Copying:\\nE:\\\\rp"}' % T,
     "message": '{"event":"message",%s,"caption":"Warning","text":"Go on?",'
@@ -36,6 +43,8 @@ WRITTEN = {
                   '"size":12,"action":"replace"}' % T,
     "would copy the same": '{"event":"would-copy",%s,"source":"E:\\\\rp\\\\b",'
                            '"target":"C:\\\\kelvo\\\\rp\\\\b","size":3,"action":"same"}' % T,
+    "copied": '{"event":"copied",%s,"source":"E:\\\\rp\\\\a","target":"C:\\\\kelvo\\\\rp\\\\a",'
+              '"size":12,"action":"new"}' % T,
     "summary": '{"event":"summary",%s,"folders_created":3,"files_new":5,"files_replaced":1,'
                '"files_same":2,"files_not_copied":0,"bytes_copied":1057,"seconds":0.012}' % T,
     "error": '{"event":"error",%s,"text":"cannot open its window on the X display :4242 '
@@ -91,6 +100,19 @@ WRONG = {
                                         '"size":1,"action":"update"}' % T,
     "a would-copy without its size": '{"event":"would-copy",%s,"source":"a","target":"b",'
                                      '"action":"new"}' % T,
+    "a copied action in the summary's words": '{"event":"copied",%s,"source":"a","target":"b",'
+                                              '"size":1,"action":"replaced"}' % T,
+    "a copied file without its target": '{"event":"copied",%s,"source":"a","target":"",'
+                                        '"size":1,"action":"new"}' % T,
+    "a run from a build nobody makes": '{"event":"run",%s,"version":"1","build":"mac",'
+                                       '"command_line":"","wine_prefix":"","user":"","host":"",'
+                                       '"installer_folder":"","pid":1}' % T,
+    "a run without its process id": '{"event":"run",%s,"version":"1","build":"linux",'
+                                    '"command_line":"","wine_prefix":"","user":"","host":"",'
+                                    '"installer_folder":""}' % T,
+    "a run with a negative process id": '{"event":"run",%s,"version":"1","build":"linux",'
+                                        '"command_line":"","wine_prefix":"","user":"",'
+                                        '"host":"","installer_folder":"","pid":-1}' % T,
     "an exit code with a fraction": '{"event":"exit",%s,"code":1.5}' % T,
     "a field twice": '{"event":"exit",%s,"code":0,"code":1}' % T,
     "no object": '["exit",0]',
