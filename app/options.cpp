@@ -103,7 +103,7 @@ void Store(Options& options, Option option, const std::string& value) {
     case Option::LogLevel:
       // In any letter case, as the Windows spellings and the answers are.
       options.logLevelName = value;
-      platform::transcript::LevelNamed(LowerAsciiLetters(value), &options.logLevel);
+      platform::transcript::LevelNamed(platform::LowerAsciiLetters(value), &options.logLevel);
       break;
     case Option::Help:
       options.help = true;
@@ -137,8 +137,8 @@ std::string CheckRules(const Options& options, const std::string (&written)[kOpt
   if (options.logLevelName && !options.logFile) {
     return "option " + spelled(Option::LogLevel) + " is only allowed with --log";
   }
-  if (options.logLevelName &&
-      !platform::transcript::LevelNamed(LowerAsciiLetters(*options.logLevelName), nullptr)) {
+  if (options.logLevelName && !platform::transcript::LevelNamed(
+                                  platform::LowerAsciiLetters(*options.logLevelName), nullptr)) {
     return "option " + spelled(Option::LogLevel) + ": " + Quoted(*options.logLevelName) +
            " is no level; use " + platform::transcript::LevelNames();
   }
