@@ -197,19 +197,19 @@ TEST(ProgressLineOffDrives, NamesMediaOnNoDriveAsTheStatusLinesDo) {
   if (box.UnderLauncher()) {
     // Wine draws the console itself (see above): only what appears can be checked.
     const std::string shown = WithoutControlSequences(out.errors);
-    EXPECT_NE(shown.find("copying  "), std::string::npos) << out.errors;
+    EXPECT_NE(shown.find("copying: "), std::string::npos) << out.errors;
     EXPECT_NE(shown.find(media + "\\"), std::string::npos) << out.errors;
     EXPECT_EQ(shown.find(box.Media().string()), std::string::npos) << out.errors;
     return;
   }
   std::vector<std::string> copying;
   for (const std::string& line : TakeApart(out.errors, columns - 1).drawn) {
-    if (StartsWith(line, "copying  ")) copying.push_back(line);
+    if (StartsWith(line, "copying: ")) copying.push_back(line);
   }
   ASSERT_FALSE(copying.empty()) << out.errors;
   for (const std::string& line : copying) {
-    // The figures hold no two blanks in a row; the folder follows them, then blanks.
-    const std::size_t folder = line.find("  ", std::strlen("copying  ")) + 2;
+    // The folder follows the figures after ", from ", then blanks.
+    const std::size_t folder = line.find(", from ") + std::strlen(", from ");
     const std::size_t end = line.find_last_not_of(' ') + 1;
     EXPECT_TRUE(StartsWith(line.substr(folder, end - folder), media + "\\")) << line;
   }
