@@ -4,7 +4,8 @@
 // of the text changes; the answer is 0 exactly where an entry that is not a folder stands,
 // its trailing dots and blanks dropped ("file.txt. ." is the file). A native absolute or a
 // relative path is taken inside the sandbox, so that only the sandbox is ever listed, and
-// the process stays in its current folder.
+// the process stays in its current folder. A last component that is a reserved device name
+// ("C:\x\COM1 .") is refused, as Win32 opens the device there.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FuzzCheck(expected == path, "only dots and blanks, a trailing separator or a bare drive go");
   FuzzCheck(!SomeComponentEndsInADotOrBlank(path), "no component ends in a dot or a blank");
+  // Win32 opens a reserved device in place of any entry so named, in any folder; a native
+  // path names its entries as they are.
+  if (!bareDrive && path[0] != '/' && platform::IsReservedDeviceName(platform::NameOf(path))) {
+    FuzzCheck(usable == 0, "a destination named as a reserved device is refused");
+  }
   // A pattern may find an entry of another name; any other path is asked of its own entry.
   if (!bareDrive && std::strpbrk(path, "*?") == nullptr) {
     const platform::DWORD attributes = platform::GetFileAttributesA(path);
