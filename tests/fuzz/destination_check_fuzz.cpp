@@ -72,10 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FuzzCheck(expected == path, "only dots and blanks, a trailing separator or a bare drive go");
   FuzzCheck(!SomeComponentEndsInADotOrBlank(path), "no component ends in a dot or a blank");
-  // Win32 opens a reserved device in place of any entry so named, in any folder; a native
-  // path names its entries as they are.
-  if (!bareDrive && path[0] != '/' && platform::IsReservedDeviceName(platform::NameOf(path))) {
-    FuzzCheck(usable == 0, "a destination named as a reserved device is refused");
+  // Win32 opens a reserved device in place of any entry so named in a folder that exists,
+  // and finds nothing in one that does not (Wine 8: "C:\x\COM1" is not found there).
+  const bool onDrive = std::strlen(path) >= 2 && path[1] == ':';
+  if (!bareDrive && onDrive && platform::IsReservedDeviceName(platform::NameOf(path))) {
+    const std::string folder(platform::ParentOf(path));
+    const platform::DWORD attributes = platform::GetFileAttributesA(folder.c_str());
+    const bool folderExists = attributes != platform::INVALID_FILE_ATTRIBUTES &&
+                              (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FuzzCheck(usable == (folderExists ? 0 : 1),
+              "a reserved device name is refused exactly in a folder that exists");
   }
   // A pattern may find an entry of another name; any other path is asked of its own entry.
   if (!bareDrive && std::strpbrk(path, "*?") == nullptr) {
