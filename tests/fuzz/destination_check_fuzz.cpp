@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "install/destination_choice.h"
 #include "platform/common/path_rules.h"
@@ -47,6 +48,19 @@ bool SomeComponentEndsInADotOrBlank(const std::string& path) {
   return false;
 }
 
+// Whether a component of `path` is three dots or more alone, which Wine reads as an invalid
+// name inside a path ("C:\...\COM1" is not found) and the POSIX backend drops.
+bool SomeComponentIsDotsBeyondTwo(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= path.size(); ++at) {
+    if (at < path.size() && !platform::IsPathSeparator(path[at])) continue;
+    const std::string_view component = path.substr(start, at - start);
+    if (component.size() > 2 && component.find_first_not_of('.') == component.npos) return true;
+    start = at + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Win32 opens a reserved device in place of any entry so named in a folder that exists,
   // and finds nothing in one that does not (Wine 8: "C:\x\COM1" is not found there).
   const bool onDrive = std::strlen(path) >= 2 && path[1] == ':';
-  if (!bareDrive && onDrive && platform::IsReservedDeviceName(platform::NameOf(path))) {
-    const std::string folder(platform::ParentOf(path));
+  const std::string folder(platform::ParentOf(path));
+  if (!bareDrive && onDrive && platform::IsReservedDeviceName(platform::NameOf(path)) &&
+      !SomeComponentIsDotsBeyondTwo(folder)) {
     const platform::DWORD attributes = platform::GetFileAttributesA(folder.c_str());
     const bool folderExists = attributes != platform::INVALID_FILE_ATTRIBUTES &&
                               (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
