@@ -84,7 +84,10 @@ void CheckFullBelow(const std::string& path, const std::string& text) {
   }
 }
 
-void CheckEndings(const std::string& component, const std::string& path) {
+// `text` both as one component and as a whole path.
+void CheckEndings(const std::string& text) {
+  const std::string& component = text;
+  const std::string& path = text;
   const std::string_view last = platform::WindowsComponent(component, true);
   const std::string_view inner = platform::WindowsComponent(component, false);
   FuzzCheck(component.compare(0, last.size(), last) == 0 &&
@@ -211,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& c = pieces[2];
   for (const std::string& text : pieces) {
     CheckParentAndName(text);
-    CheckEndings(text, text);
+    CheckEndings(text);
     CheckCase(text);
   }
   CheckFullBelow(a, b);
