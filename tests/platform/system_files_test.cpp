@@ -59,7 +59,7 @@ TEST_F(FileCalls, DevicesAreFoundOnlyInAFolderThatExists) {
       FindClose(search);
       EXPECT_STREQ(entry.cFileName, c.found) << c.path;
       EXPECT_EQ(GetFileAttributesA(c.path), FILE_ATTRIBUTE_ARCHIVE) << c.path;
-      EXPECT_EQ(_access(c.path, 0), 0) << c.path;
+      EXPECT_EQ(platform::_access(c.path, 0), 0) << c.path;
       continue;
     }
     EXPECT_EQ(search, INVALID_HANDLE_VALUE) << c.path;
@@ -67,9 +67,9 @@ TEST_F(FileCalls, DevicesAreFoundOnlyInAFolderThatExists) {
     EXPECT_EQ(GetFileAttributesA(c.path), INVALID_FILE_ATTRIBUTES) << c.path;
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << c.path;
     errno = 0;
-    EXPECT_EQ(_access(c.path, 0), -1) << c.path;
+    EXPECT_EQ(platform::_access(c.path, 0), -1) << c.path;
     EXPECT_EQ(errno, ENOENT) << c.path;
-    EXPECT_EQ(_mkdir(c.path), -1) << c.path;
+    EXPECT_EQ(platform::_mkdir(c.path), -1) << c.path;
     EXPECT_EQ(errno, ENOENT) << c.path;
   }
 }
