@@ -311,12 +311,20 @@ void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native
   ResolveEach(path, count, native);
 }
 
+bool posixDeviceFolderExists(const WindowsPath& path) {
+  NativePath folder;
+  posixResolve(path, path.components.size() - 1, folder);
+  struct stat target {};
+  return folder.exists && stat(folder.path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
 DWORD posixTranslatePath(const char* text, NativePath& native) {
   WindowsPath path;
   const DWORD error = posixParsePath(text, path);
   if (error != ERROR_SUCCESS) return error;
   posixResolve(path, path.components.size(), native);
-  native.namesDevice = path.namesDevice;
+  // Where the device's folder is missing, so is the path, as it resolved.
+  native.namesDevice = path.namesDevice && posixDeviceFolderExists(path);
   // A separator after the last name asks for a folder, as Wine reads it: a file (or a link
   // to one) there is a path not found.
   struct stat target {};

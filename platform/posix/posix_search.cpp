@@ -190,8 +190,12 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
     return false;
   }
   const std::string_view last = path.components.back();
-  // Wine finds the device itself, named as the pattern spells it.
+  // Wine finds the device itself, named as the pattern spells it, in a folder that exists.
   if (path.namesDevice) {
+    if (!posixDeviceFolderExists(path)) {
+      posixSetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
     entries.push_back({std::string(ReservedDeviceOf(last)), FILE_ATTRIBUTE_ARCHIVE});
     return true;
   }

@@ -143,7 +143,8 @@ struct WindowsPath {
   bool endsInSeparator = false;
   bool onDrive = false;  // `root` is a drive's folder
   // A Windows path (not a native one) whose last component is a reserved device name,
-  // which Wine opens as the device whatever the folder holds.
+  // which Wine opens as the device whatever the folder holds, so long as that folder
+  // exists (see posixDeviceFolderExists).
   bool namesDevice = false;
 };
 // ERROR_SUCCESS, ERROR_FILENAME_EXCED_RANGE for a text of MAX_PATH characters or more,
@@ -164,6 +165,9 @@ struct NativePath {
 // Finds the first `count` components of `path`, each in any letter case when the exact one
 // does not exist.
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native);
+// Whether the folder holding a device-named path's last component is a folder that exists:
+// only there does Wine find the device ("C:\missing\COM1" is a path not found).
+bool posixDeviceFolderExists(const WindowsPath& path);
 // posixParsePath and posixResolve of every component: ERROR_SUCCESS or the parse error.
 DWORD posixTranslatePath(const char* text, NativePath& native);
 // The folder holding a resolved native path.

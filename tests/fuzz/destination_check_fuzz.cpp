@@ -4,11 +4,13 @@
 // of the text changes; the answer is 0 exactly where an entry that is not a folder stands,
 // its trailing dots and blanks dropped ("file.txt. ." is the file). A native absolute or a
 // relative path is taken inside the sandbox, so that only the sandbox is ever listed, and
-// the process stays in its current folder.
+// the process stays in its current folder. A last component that is a reserved device name
+// ("C:\x\COM1 .") is refused, as Win32 opens the device there.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "install/destination_choice.h"
 #include "platform/common/path_rules.h"
@@ -46,6 +48,19 @@ bool SomeComponentEndsInADotOrBlank(const std::string& path) {
   return false;
 }
 
+// Whether a component of `path` is three dots or more alone, which Wine reads as an invalid
+// name inside a path ("C:\...\COM1" is not found) and the POSIX backend drops.
+bool SomeComponentIsDotsBeyondTwo(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= path.size(); ++at) {
+    if (at < path.size() && !platform::IsPathSeparator(path[at])) continue;
+    const std::string_view component = path.substr(start, at - start);
+    if (component.size() > 2 && component.find_first_not_of('.') == component.npos) return true;
+    start = at + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FuzzCheck(expected == path, "only dots and blanks, a trailing separator or a bare drive go");
   FuzzCheck(!SomeComponentEndsInADotOrBlank(path), "no component ends in a dot or a blank");
+  // Win32 opens a reserved device in place of any entry so named in a folder that exists,
+  // and finds nothing in one that does not (Wine 8: "C:\x\COM1" is not found there).
+  const bool onDrive = std::strlen(path) >= 2 && path[1] == ':';
+  const std::string folder(platform::ParentOf(path));
+  if (!bareDrive && onDrive && platform::IsReservedDeviceName(platform::NameOf(path)) &&
+      !SomeComponentIsDotsBeyondTwo(folder)) {
+    const platform::DWORD attributes = platform::GetFileAttributesA(folder.c_str());
+    const bool folderExists = attributes != platform::INVALID_FILE_ATTRIBUTES &&
+                              (attributes & platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
+    FuzzCheck(usable == (folderExists ? 0 : 1),
+              "a reserved device name is refused exactly in a folder that exists");
+  }
   // A pattern may find an entry of another name; any other path is asked of its own entry.
   if (!bareDrive && std::strpbrk(path, "*?") == nullptr) {
     const platform::DWORD attributes = platform::GetFileAttributesA(path);

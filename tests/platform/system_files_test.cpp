@@ -36,6 +36,44 @@ TEST_F(FileCalls, AttributesOfFilesAndFolders) {
   EXPECT_EQ(GetFileAttributesA("C:\\Dir\\"), FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Win32 finds a reserved device in place of any entry so named, but only in a folder that
+// exists (Wine 8 measured: a missing folder, or a file in its place, is a path not found).
+TEST_F(FileCalls, DevicesAreFoundOnlyInAFolderThatExists) {
+  struct Case {
+    const char* path;
+    const char* found;  // the name FindFirstFileA gives, or nullptr when it finds nothing
+  };
+  const Case kCases[] = {
+      {"C:\\CON", "CON"},
+      {"C:\\Dir\\nul.txt", "nul"},
+      {"c:\\dir\\Aux .cfg", "Aux"},
+      {"C:\\missing\\COM1", nullptr},
+      {"C:\\missing\\deeper\\nul", nullptr},
+      {"C:\\Dir\\old.txt\\CON", nullptr},
+  };
+  for (const Case& c : kCases) {
+    WIN32_FIND_DATAA entry{};
+    const HANDLE search = FindFirstFileA(c.path, &entry);
+    if (c.found != nullptr) {
+      ASSERT_NE(search, INVALID_HANDLE_VALUE) << c.path;
+      FindClose(search);
+      EXPECT_STREQ(entry.cFileName, c.found) << c.path;
+      EXPECT_EQ(GetFileAttributesA(c.path), FILE_ATTRIBUTE_ARCHIVE) << c.path;
+      EXPECT_EQ(platform::_access(c.path, 0), 0) << c.path;
+      continue;
+    }
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << c.path;
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << c.path;
+    EXPECT_EQ(GetFileAttributesA(c.path), INVALID_FILE_ATTRIBUTES) << c.path;
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << c.path;
+    errno = 0;
+    EXPECT_EQ(platform::_access(c.path, 0), -1) << c.path;
+    EXPECT_EQ(errno, ENOENT) << c.path;
+    EXPECT_EQ(platform::_mkdir(c.path), -1) << c.path;
+    EXPECT_EQ(errno, ENOENT) << c.path;
+  }
+}
+
 TEST_F(FileCalls, IdentityFollowsLinksAndLetterCase) {
   if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   fs::create_symlink(Native("C:\\Dir\\other.txt"), Native("C:\\Dir\\link"));
