@@ -11,7 +11,7 @@
 #include <string>
 
 #include "install/destination_choice.h"
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fuzz/fuzz_support.h"
