@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/base/call_results.h"
-#include "platform/base/system_backend.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

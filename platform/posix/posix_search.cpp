@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "platform/base/passed_over.h"
-#include "platform/base/system_backend.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "platform/base/passed_over.h"
-#include "platform/base/system_backend.h"
 #include "platform/win32/win32_system.h"
 
 namespace platform {
