@@ -9,11 +9,11 @@
 
 #include "app/installer_app.h"
 #include "app/options.h"
+#include "platform/base/terminal_text.h"
 #include "platform/common/answers.h"
 #include "platform/common/interface_backend.h"
 #include "platform/common/progress_line.h"
 #include "platform/common/scripted_interface.h"
-#include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window_backend.h"
 #include "platform/process.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 
 namespace {
 

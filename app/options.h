@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "platform/common/transcript.h"
 
 struct Options {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "platform/win32_types.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "platform/system.h"
 
 namespace platform {

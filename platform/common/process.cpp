@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "platform/base/terminal_text.h"
 #include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
 #include "platform/common/progress_line.h"
-#include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
 #include "platform/system.h"
 

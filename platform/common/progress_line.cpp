@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/base/terminal_text.h"
 #include "platform/common/copy_tally.h"
-#include "platform/common/terminal_text.h"
 #include "platform/system.h"
 
 namespace platform::progress_line {
@@ -109,7 +109,9 @@ void Draw(Clock::time_point now) {
 
 void Start() {
   enabled = StderrTerminalColumns() > 0;
-  if (enabled) SetBusyHook(Step);
+  if (!enabled) return;
+  SetBusyHook(Step);
+  SetClearBeforeNotice(Clear);
 }
 
 void StatusShown(const std::string& text) {

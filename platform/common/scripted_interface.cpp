@@ -4,8 +4,8 @@
 
 #include <utility>
 
+#include "platform/base/terminal_text.h"
 #include "platform/common/progress_line.h"
-#include "platform/common/terminal_text.h"
 #include "platform/common/window.h"
 #include "platform/framework.h"
 #include "platform/system.h"

@@ -5,15 +5,15 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <set>
 #include <string_view>
 #include <vector>
 
+#include "platform/base/call_results.h"
+#include "platform/base/passed_over.h"
 #include "platform/common/copy_tally.h"
+#include "platform/common/dispatch.h"
 #include "platform/common/dry_run.h"
 #include "platform/common/faults.h"
-#include "platform/common/system_backend.h"
-#include "platform/common/terminal_text.h"
 
 namespace platform {
 
@@ -34,8 +34,6 @@ namespace {
 
 using faults::Operation;
 
-std::vector<PassedOverEntry> passedOverByLastSearch;
-
 BusyHook busyHook = nullptr;
 
 }  // namespace
@@ -50,20 +48,9 @@ BusyHook SetBusyHook(BusyHook hook) {
   return replaced;
 }
 
-const std::vector<PassedOverEntry>& PassedOverByLastSearch() { return passedOverByLastSearch; }
-
-void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
-                      PassedOverReason reason) {
-  static std::set<std::string> reported;
-  if (reported.insert(path).second) {
-    PrintNotice("passed over " + path + ": " + PassedOverReasonText(reason));
-  }
-  passedOverByLastSearch.push_back({name, attributes, reason});
-}
-
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
   TellBusy();
-  passedOverByLastSearch.clear();
+  ForgetPassedOver();
   if (dry_run::Active()) {
     const HANDLE made = dry_run::FindMadeFolder(pattern, data);
     if (made != INVALID_HANDLE_VALUE) return made;
@@ -72,7 +59,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {
-  passedOverByLastSearch.clear();
+  ForgetPassedOver();
   if (dry_run::IsMadeFolderSearch(search)) {
     SetLastError(ERROR_NO_MORE_FILES);
     return FALSE;
@@ -216,18 +203,6 @@ int fclose(std::FILE* stream) {
   return CloseStreamChecked(stream) ? 0 : EOF;
 }
 
-// Windows' run-time library fails the close of a stream that had failed, without a word in
-// errno, so the earlier failure is told first.
-BOOL CloseStreamChecked(std::FILE* stream) {
-  const bool failedBefore = std::ferror(stream) != 0;
-  const bool closed = std::fclose(stream) == 0;
-  if (failedBefore) {
-    errno = EIO;
-    return FALSE;
-  }
-  return closed ? TRUE : FALSE;
-}
-
 SettingsFileRead ReadSettingsFile(const char* path, std::string* content) {
   for (const Operation operation : {Operation::FileOpen, Operation::Read}) {
     if (const int error = faults::Check(operation)) {
@@ -236,21 +211,6 @@ SettingsFileRead ReadSettingsFile(const char* path, std::string* content) {
     }
   }
   return Backend().readSettingsFile(path, content);
-}
-
-std::string SettingsFileRefusal(SettingsFileRead result) {
-  switch (result) {
-    case SettingsFileRead::Folder:
-      return "is a folder";
-    case SettingsFileRead::SpecialFile:
-      return "is not a regular file (a FIFO, socket or device)";
-    case SettingsFileRead::TooLarge:
-      return "is larger than " + std::to_string(kSettingsFileLimit >> 20) + " MiB";
-    case SettingsFileRead::Read:
-    case SettingsFileRead::Failed:
-      break;
-  }
-  return "";
 }
 
 void RefreshSystemState() { Backend().refreshSystemState(); }

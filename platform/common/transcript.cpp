@@ -10,8 +10,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/common/terminal_text.h"
-#include "platform/common/utf8.h"
+#include "platform/base/terminal_text.h"
+#include "platform/base/utf8.h"
 #include "platform/system.h"
 
 namespace platform::transcript {

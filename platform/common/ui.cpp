@@ -8,10 +8,10 @@
 #include <memory>
 #include <utility>
 
+#include "platform/base/terminal_text.h"
 #include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
 #include "platform/common/scripted_interface.h"
-#include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
 #include "platform/common/window.h"
 #include "platform/system.h"

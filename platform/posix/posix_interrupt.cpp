@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/common/interrupt.h"
+#include "platform/base/interrupt.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/system_backend.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

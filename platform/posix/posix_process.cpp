@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/system_backend.h"
+#include "platform/base/call_results.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {
@@ -147,7 +147,7 @@ DWORD posixGetModuleFileName(void* module, char* out, DWORD size) {
     posixSetLastError(ERROR_INVALID_NAME);
     return 0;
   }
-  return CopyModuleFileName(WindowsFormOf(native), out, size);
+  return CopyModuleFileName(WindowsFormOf(native), out, size, posixSetLastError);
 }
 
 BOOL posixGetVersion(OSVERSIONINFOA* info) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "platform/common/terminal_text.h"
+#include "platform/base/terminal_text.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

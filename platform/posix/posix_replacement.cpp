@@ -15,8 +15,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/common/interrupt.h"
-#include "platform/common/system_backend.h"
+#include "platform/base/call_results.h"
+#include "platform/base/interrupt.h"
+#include "platform/base/replacement_names.h"
+#include "platform/base/system_backend.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/common/system_backend.h"
+#include "platform/base/passed_over.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/common/terminal_text.h"
+#include "platform/base/terminal_text.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/common/system_backend.h"
+#include "platform/base/system_backend.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/common/utf8.h"
+#include "platform/base/utf8.h"
 #include "platform/posix/posix_system.h"
 
 namespace platform {

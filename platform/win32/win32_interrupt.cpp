@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/common/interrupt.h"
+#include "platform/base/interrupt.h"
 #include "platform/win32/win32_system.h"
 
 namespace platform {

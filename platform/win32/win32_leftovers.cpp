@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/system_backend.h"
 #include "platform/win32/win32_system.h"
 
 namespace platform {

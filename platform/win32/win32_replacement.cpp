@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/common/interrupt.h"
-#include "platform/common/system_backend.h"
+#include "platform/base/call_results.h"
+#include "platform/base/interrupt.h"
+#include "platform/base/replacement_names.h"
+#include "platform/base/system_backend.h"
 #include "platform/win32/win32_system.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/common/system_backend.h"
+#include "platform/base/passed_over.h"
 #include "platform/win32/win32_system.h"
 
 namespace platform {

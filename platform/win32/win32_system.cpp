@@ -2,7 +2,7 @@
 // answers that Windows makes constant, and how a crash point ends the process.
 #include "platform/win32/win32_system.h"
 
-#include "platform/common/system_backend.h"
+#include "platform/base/system_backend.h"
 
 namespace platform {
 namespace {

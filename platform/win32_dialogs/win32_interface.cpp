@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/common/terminal_text.h"
+#include "platform/base/terminal_text.h"
 #include "platform/common/window.h"
 #include "platform/win32_common/windows_bridge.h"
 #include "platform/win32_dialogs/win32_cursor.h"

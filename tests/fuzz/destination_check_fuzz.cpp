@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "install/destination_choice.h"
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/fuzz/fuzz_support.h"

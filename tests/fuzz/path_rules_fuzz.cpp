@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

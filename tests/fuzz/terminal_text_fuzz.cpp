@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/common/terminal_text.h"
+#include "platform/base/terminal_text.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/utf8.h"
 #include "platform/common/transcript.h"
-#include "platform/common/utf8.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "platform/system.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/common/terminal_text.h"
+#include "platform/base/terminal_text.h"
 #include "tests/platform/system_test_support.h"
 
 namespace {

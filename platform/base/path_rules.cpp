@@ -1,4 +1,4 @@
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // UTF-8 sequences, read and written.
-#include "platform/common/utf8.h"
+#include "platform/base/utf8.h"
 
 namespace platform {
 

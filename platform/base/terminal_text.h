@@ -14,6 +14,10 @@ namespace platform {
 // well-formed UTF-8 as \xNN; everything else, the backslash included, as it is.
 std::string TerminalSafe(std::string_view text);
 
+// What a notice takes off the terminal before it is printed: the progress line sets its
+// own Clear when it starts showing (progress_line.h); null (the default) takes nothing.
+void SetClearBeforeNotice(void (*clear)());
+
 // Prints one line on stderr: the program's name, `line` made terminal-safe, a line break.
 void PrintNotice(std::string_view line);
 

@@ -1,13 +1,14 @@
 // Texts made safe for a terminal, and the program's notices on stderr.
-#include "platform/common/terminal_text.h"
+#include "platform/base/terminal_text.h"
 
 #include <cstdio>
 
-#include "platform/common/progress_line.h"
-#include "platform/common/utf8.h"
+#include "platform/base/utf8.h"
 
 namespace platform {
 namespace {
+
+void (*clearBeforeNotice)() = nullptr;
 
 void AppendEscape(const char* format, unsigned value, std::string& out) {
   char escape[8];
@@ -38,8 +39,10 @@ std::string TerminalSafe(std::string_view text) {
   return out;
 }
 
+void SetClearBeforeNotice(void (*clear)()) { clearBeforeNotice = clear; }
+
 void PrintNotice(std::string_view line) {
-  progress_line::Clear();
+  if (clearBeforeNotice != nullptr) clearBeforeNotice();
   std::fprintf(stderr, "tolvanConfigInstaller: %s\n", TerminalSafe(line).c_str());
 }
 

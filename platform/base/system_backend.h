@@ -1,7 +1,7 @@
 // What a system backend provides: one table of operations, filled by the backend of the
 // build (posix_system.cpp or win32_system.cpp) and called only by the common layer's
-// dispatch (system.cpp, program_start.cpp, replacement.cpp), which puts the fault seam in
-// front of it. The core never includes this header.
+// dispatch (dispatch.h), which puts the fault seam in front of it. The core never includes
+// this header.
 #pragma once
 
 #include <cstddef>
@@ -12,34 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/common/path_rules.h"
+#include "platform/base/path_rules.h"
 #include "platform/system.h"
 
 namespace platform {
-
-// Called by a backend's directory search for each entry it passes over, `path` naming it
-// for a person: says so on stderr, once for each path, and adds it to what the search
-// call passed over (PassedOverByLastSearch).
-void ReportPassedOver(const std::string& path, const char* name, DWORD attributes,
-                      PassedOverReason reason);
-
-// A name for a replacement file to take in its target's folder: kReplacementNamePrefix, a
-// few random characters and the check that IsReplacementName knows it by; short, so that
-// it fits wherever the target's own name does, and hard to guess, so that nobody can keep
-// the names the next run will take.
-std::string ReplacementCandidateName();
-// How many such names a backend tries before it takes the folder to hold no free one.
-constexpr int kReplacementNameAttempts = 100;
-
-// Closes a stream, writing out what it holds: FALSE with errno set when the stream had
-// failed before, or cannot be written out or closed. fclose and the replacements' streams
-// close through it.
-BOOL CloseStreamChecked(std::FILE* stream);
-
-// Copies `path`, the running executable's full path, into `out` as GetModuleFileNameA
-// does: the length copied, or for a buffer too small the cut, terminated path, `size` and
-// ERROR_INSUFFICIENT_BUFFER; 0 and that error for no buffer at all.
-DWORD CopyModuleFileName(const std::string& path, char* out, DWORD size);
 
 // What stands at a replacement's target just before the commit takes it away, and the
 // sizes, by which the copy's tally tells a new file from a replaced or an unchanged one.
@@ -135,13 +111,7 @@ struct SystemBackend {
   void (*killProcess)();
 };
 
-// The backend of this build.
+// The backend of this build, which the common layer binds (dispatch.h).
 const SystemBackend& BuildSystemBackend();
-
-// The backend the dispatch calls: the build's, with a crash point (TCI_KILL_AT) armed.
-const SystemBackend& Backend();
-
-// Calls the busy hook (SetBusyHook), if one is set: each step of a long scan or copy.
-void TellBusy();
 
 }  // namespace platform
