@@ -109,6 +109,8 @@ void Start() {
   if (enabled) SetBusyHook(Step);
 }
 
+bool Active() { return enabled; }
+
 void StatusShown(const std::string& text) {
   if (!enabled) return;
   const std::size_t lineBreak = text.find('\n');

@@ -148,6 +148,8 @@ void Close() {
   logFile = nullptr;
 }
 
+bool IsOpen() { return logFile != nullptr; }
+
 void Prompt(const std::string& text) { Line("prompt").Text("text", text).Write(); }
 
 void Status(const std::string& text) { Line("status").Text("text", text).Write(); }

@@ -16,6 +16,8 @@ namespace platform::transcript {
 // socket or device)", "is a link", "cannot be opened: " and what the system says.
 bool Open(const std::string& path, std::string* problem = nullptr);
 void Close();
+// Whether events are being written, to a file that Open opened.
+bool IsOpen();
 
 void Prompt(const std::string& text);
 void Status(const std::string& text);

@@ -10,6 +10,7 @@
 
 #include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
+#include "platform/common/progress_line.h"
 #include "platform/common/scripted_interface.h"
 #include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
@@ -175,6 +176,14 @@ BOOL SetWindowTextA(HWND window, const char* text) { return SetText(window, Utf8
 
 BOOL SetWindowTextW(HWND window, const wchar_t* text) {
   return SetText(window, Utf8FromWide(text));
+}
+
+BOOL IsWindowTextShown(HWND window) {
+  if (window == nullptr) return FALSE;
+  if (!Interface().IsScripted()) return TRUE;
+  const bool recorded = window->id == IDC_PROMPT_LINE || window->id == IDC_STATUS_LINE;
+  const bool followed = window->id == IDC_STATUS_LINE && progress_line::Active();
+  return (recorded && transcript::IsOpen()) || followed ? TRUE : FALSE;
 }
 
 // The system-code-page text, cut between characters to fit `size` with its terminator;
