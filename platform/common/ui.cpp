@@ -10,7 +10,6 @@
 
 #include "platform/common/copy_tally.h"
 #include "platform/common/interface_backend.h"
-#include "platform/common/progress_line.h"
 #include "platform/common/scripted_interface.h"
 #include "platform/common/terminal_text.h"
 #include "platform/common/transcript.h"
@@ -180,10 +179,8 @@ BOOL SetWindowTextW(HWND window, const wchar_t* text) {
 
 BOOL IsWindowTextShown(HWND window) {
   if (window == nullptr) return FALSE;
-  if (!Interface().IsScripted()) return TRUE;
   const bool recorded = window->id == IDC_PROMPT_LINE || window->id == IDC_STATUS_LINE;
-  const bool followed = window->id == IDC_STATUS_LINE && progress_line::Active();
-  return (recorded && transcript::IsOpen()) || followed ? TRUE : FALSE;
+  return Interface().ShowsText(window) || (recorded && transcript::IsOpen()) ? TRUE : FALSE;
 }
 
 // The system-code-page text, cut between characters to fit `size` with its terminator;
