@@ -59,8 +59,8 @@ fs::path InPath(const std::string& name) {
 // PATH for the references; throws std::invalid_argument for a wrong one.
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  options.programs = {TCI_INSTALLER,  TCI_WINDOW_RUN,   TCI_FLOOR_WALK,
-                      InPath("find"), InPath("fdfind"), InPath("cp")};
+  options.programs = {TCI_INSTALLER,    TCI_WINDOW_RUN, TCI_FLOOR_WALK, InPath("find"),
+                      InPath("fdfind"), InPath("cp"),   TCI_FLOOR_COPY};
   const char* temporary = std::getenv("TMPDIR");
   options.workIn = temporary != nullptr && *temporary != '\0' ? temporary : "/var/tmp";
   for (int i = 0; i < argc; ++i) options.command += (i > 0 ? " " : "") + std::string(argv[i]);
@@ -304,9 +304,12 @@ void Benchmark::RunCopy(const std::string& what, CopyShape shape, double limit, 
     const CaseResult& result =
         Run("copy of " + what + ", " + into,
             {InstallerCopy(programs_, setup.payload, setup.sandbox, setup.installed, start),
-             CpCopy(programs_, setup.payload, setup.copied, start)},
+             CpCopy(programs_, setup.payload, setup.copied, start),
+             FloorCopy(programs_, setup.payload, setup.floored, start)},
             {rounds, true, false, true, options_.limitSeconds});
     targets_.push_back(RatioRow(what + ", " + into, result, "installer --silent", "cp -r", limit));
+    targets_.push_back(RatioRow(what + ", " + into + ", beside the crash-safe floor", result,
+                                "installer --silent", "crash-safe floor", {}));
   }
   fs::remove_all(folder);
 }

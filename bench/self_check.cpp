@@ -114,6 +114,8 @@ void CheckCopies(const Programs& programs, const fs::path& work, Verdicts& verdi
     Runner cp = CpCopy(programs, payload, copied, start);
     verdicts.Expect(true, installer.name + into, RunAndCheck(installer, scratch));
     verdicts.Expect(true, cp.name + into, RunAndCheck(cp, scratch));
+    Runner floor = FloorCopy(programs, payload, setup.floored, start);
+    verdicts.Expect(true, floor.name + into, RunAndCheck(floor, scratch));
 
     Programs nothing = programs;
     nothing.cp = "/bin/true";
