@@ -273,7 +273,9 @@ void Benchmark::RunOtherTrees() {
   };
   for (const Shape& shape :
        {Shape{"scan of a folder of 100,000 entries", BuildWideFolder},
-        Shape{"scan of a tree 100 folders deep, 10,107 folders", BuildDeepTree}}) {
+        // As many folders as the wide one has entries, so that depth alone tells them apart.
+        Shape{"scan of a tree 100 folders deep, 100,000 folders",
+              [](const fs::path& root) { return BuildDeepTree(root, 999); }}}) {
     std::fprintf(stderr, "== building the tree of the %s\n", shape.work);
     const ScanTree tree = shape.build(folder / "drive");
     MakePrefix(sandbox.prefix, {{'D', tree.root}}, "");

@@ -38,7 +38,7 @@ std::string RunSpoiled(Runner& runner, const fs::path& scratch,
 // The scan's programs on a tree: right while its planted installation is whole, each wrong
 // once it has lost its resource folder, or when the installer is a program that does nothing.
 void CheckScans(const Programs& programs, const fs::path& work, Verdicts& verdicts) {
-  const ScanTree tree = BuildDeepTree(work / "drive");
+  const ScanTree tree = BuildDeepTree(work / "drive", 100);
   const Sandbox sandbox{work / "prefix", work / "home"};
   MakePrefix(sandbox.prefix, {{'D', tree.root}}, "");
   fs::create_directories(sandbox.home);
