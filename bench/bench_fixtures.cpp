@@ -143,18 +143,18 @@ ScanTree BuildWideFolder(const fs::path& root) {
   return {root, wide.Path() / "Tintara", "D:\\Wide\\Tintara", 2 + planted};
 }
 
-ScanTree BuildDeepTree(const fs::path& root) {
-  constexpr int kDepth = 100, kLeaves = 100, kInstallationDepth = 95;
+ScanTree BuildDeepTree(const fs::path& root, int leaves) {
+  constexpr int kDepth = 100, kInstallationDepth = 95;
   ScanTree tree{root, {}, {}, 1};
   fs::path spine = root;
   fs::create_directories(root);
   for (int level = 1; level <= kDepth; ++level) {
     const Folder parent(spine);
     const Folder next(parent, "s");
-    for (int leaf = 0; leaf < kLeaves; ++leaf) {
+    for (int leaf = 0; leaf < leaves; ++leaf) {
       Folder(parent, std::to_string(leaf)).File("f.txt", "leaf\n");
     }
-    tree.folders += 1 + kLeaves;
+    tree.folders += 1 + leaves;
     if (level == kInstallationDepth) {
       tree.folders += PlantInstallation(next, "H");
       tree.installation = next.Path() / "H";

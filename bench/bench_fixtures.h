@@ -39,9 +39,9 @@ struct ProgramTree {
 ProgramTree BuildProgramTree(const fs::path& root);
 // One folder of 100,000 entries (files) that also holds the installation folder.
 ScanTree BuildWideFolder(const fs::path& root);
-// A spine of folders 100 levels deep, each level also holding 100 folders with a file
+// A spine of folders 100 levels deep, each level also holding `leaves` folders with a file
 // each; the installation near the bottom, where its paths still fit Windows' 260.
-ScanTree BuildDeepTree(const fs::path& root);
+ScanTree BuildDeepTree(const fs::path& root, int leaves);
 
 // A throwaway Wine prefix: C: is its drive_c (with a windows folder), plus `drives` (the
 // letter and the folder each leads to); its WIN.INI registers `registered` when that is

@@ -59,8 +59,8 @@ fs::path InPath(const std::string& name) {
 // PATH for the references; throws std::invalid_argument for a wrong one.
 Options ParseOptions(int argc, char** argv) {
   Options options;
-  options.programs = {TCI_INSTALLER,  TCI_WINDOW_RUN,   TCI_FLOOR_WALK,
-                      InPath("find"), InPath("fdfind"), InPath("cp")};
+  options.programs = {TCI_INSTALLER,    TCI_WINDOW_RUN, TCI_FLOOR_WALK, InPath("find"),
+                      InPath("fdfind"), InPath("cp"),   TCI_FLOOR_COPY};
   const char* temporary = std::getenv("TMPDIR");
   options.workIn = temporary != nullptr && *temporary != '\0' ? temporary : "/var/tmp";
   for (int i = 0; i < argc; ++i) options.command += (i > 0 ? " " : "") + std::string(argv[i]);
@@ -273,7 +273,9 @@ void Benchmark::RunOtherTrees() {
   };
   for (const Shape& shape :
        {Shape{"scan of a folder of 100,000 entries", BuildWideFolder},
-        Shape{"scan of a tree 100 folders deep, 10,107 folders", BuildDeepTree}}) {
+        // As many folders as the wide one has entries, so that depth alone tells them apart.
+        Shape{"scan of a tree 100 folders deep, 100,000 folders",
+              [](const fs::path& root) { return BuildDeepTree(root, 999); }}}) {
     std::fprintf(stderr, "== building the tree of the %s\n", shape.work);
     const ScanTree tree = shape.build(folder / "drive");
     MakePrefix(sandbox.prefix, {{'D', tree.root}}, "");
@@ -304,9 +306,12 @@ void Benchmark::RunCopy(const std::string& what, CopyShape shape, double limit, 
     const CaseResult& result =
         Run("copy of " + what + ", " + into,
             {InstallerCopy(programs_, setup.payload, setup.sandbox, setup.installed, start),
-             CpCopy(programs_, setup.payload, setup.copied, start)},
+             CpCopy(programs_, setup.payload, setup.copied, start),
+             FloorCopy(programs_, setup.payload, setup.floored, start)},
             {rounds, true, false, true, options_.limitSeconds});
     targets_.push_back(RatioRow(what + ", " + into, result, "installer --silent", "cp -r", limit));
+    targets_.push_back(RatioRow(what + ", " + into + ", beside the crash-safe floor", result,
+                                "installer --silent", "crash-safe floor", {}));
   }
   fs::remove_all(folder);
 }

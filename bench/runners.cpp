@@ -246,11 +246,13 @@ CopySetup::CopySetup(const fs::path& folder, CopyShape shape, const Programs& pr
     : payload(folder, shape, {programs.installer}),
       sandbox{folder / "prefix", folder / "home"},
       installed{sandbox.prefix / "drive_c/Dest"},
-      copied{folder / "cp-dest"} {
+      copied{folder / "cp-dest"},
+      floored{folder / "floor-dest"} {
   MakePrefix(sandbox.prefix, {}, "C:\\Dest");
   fs::create_directories(sandbox.home);
   MakeInstallation(installed.folder);
   fs::create_directories(copied.folder);
+  fs::create_directories(floored.folder);
 }
 
 Runner InstallerCopy(const Programs& programs, PayloadVersions& payload, const Sandbox& sandbox,
@@ -268,6 +270,15 @@ Runner CpCopy(const Programs& programs, PayloadVersions& payload, Destination& d
     argv.push_back(std::move(argument));
   }
   return CopyRunner("cp -r", {argv, {}}, payload, destination, start);
+}
+
+Runner FloorCopy(const Programs& programs, PayloadVersions& payload, Destination& destination,
+                 Start start) {
+  std::vector<std::string> argv = {programs.floorCopy.string()};
+  for (std::string& argument : PayloadArguments(payload.Media(), destination.folder)) {
+    argv.push_back(std::move(argument));
+  }
+  return CopyRunner("crash-safe floor", {argv, {}}, payload, destination, start);
 }
 
 }  // namespace bench

@@ -19,6 +19,7 @@ struct Programs {
   fs::path find;
   fs::path fd;  // empty when fd is not installed
   fs::path cp;
+  fs::path floorCopy;
 };
 
 // Where the installer runs: its Wine prefix, and a home of its own.
@@ -78,6 +79,7 @@ struct CopySetup {
   Sandbox sandbox;
   Destination installed;
   Destination copied;
+  Destination floored;  // by the crash-safe floor copier
 };
 
 // The copy: the installer, registered at `destination` in the sandbox's WIN.INI, or cp -r
@@ -87,5 +89,8 @@ Runner InstallerCopy(const Programs& programs, PayloadVersions& payload, const S
                      Destination& destination, Start start);
 Runner CpCopy(const Programs& programs, PayloadVersions& payload, Destination& destination,
               Start start);
+// The least a crash-safe copy asks of the kernel (floor_copy.cpp), beside cp -r.
+Runner FloorCopy(const Programs& programs, PayloadVersions& payload, Destination& destination,
+                 Start start);
 
 }  // namespace bench

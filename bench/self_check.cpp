@@ -38,7 +38,7 @@ std::string RunSpoiled(Runner& runner, const fs::path& scratch,
 // The scan's programs on a tree: right while its planted installation is whole, each wrong
 // once it has lost its resource folder, or when the installer is a program that does nothing.
 void CheckScans(const Programs& programs, const fs::path& work, Verdicts& verdicts) {
-  const ScanTree tree = BuildDeepTree(work / "drive");
+  const ScanTree tree = BuildDeepTree(work / "drive", 100);
   const Sandbox sandbox{work / "prefix", work / "home"};
   MakePrefix(sandbox.prefix, {{'D', tree.root}}, "");
   fs::create_directories(sandbox.home);
@@ -114,6 +114,8 @@ void CheckCopies(const Programs& programs, const fs::path& work, Verdicts& verdi
     Runner cp = CpCopy(programs, payload, copied, start);
     verdicts.Expect(true, installer.name + into, RunAndCheck(installer, scratch));
     verdicts.Expect(true, cp.name + into, RunAndCheck(cp, scratch));
+    Runner floor = FloorCopy(programs, payload, setup.floored, start);
+    verdicts.Expect(true, floor.name + into, RunAndCheck(floor, scratch));
 
     Programs nothing = programs;
     nothing.cp = "/bin/true";

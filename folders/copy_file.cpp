@@ -1,5 +1,6 @@
 #include "folders/copy_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -39,14 +40,17 @@ std::string ChangedFailure(const char* how) {
 
 // Copies the open `source` block by block into `out`, or only reads it when `out` is null,
 // adding the bytes read to `bytes`; "" when every block was read and written whole, else
-// what failed. More bytes than the source held at its open fail at once, so that a file
-// still being written to is not read without end.
+// what failed. No more is asked for than the source held at its open (one byte of an empty
+// one), so that the end needs no read of its own; more than it held fails at once, and the
+// look at the open file after the last read tells a source that grew meanwhile.
 std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer, std::uint64_t heldAtOpen,
                        std::uint64_t& bytes) {
   for (;;) {
-    const std::size_t read = platform::fread(buffer, 1, kCopyBlockBytes, source);
+    const auto wanted = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+        heldAtOpen - bytes, 1, static_cast<std::uint64_t>(kCopyBlockBytes)));
+    const std::size_t read = platform::fread(buffer, 1, wanted, source);
     // A short read is the end of the file unless the read itself failed.
-    if (read < static_cast<std::size_t>(kCopyBlockBytes) && std::ferror(source) != 0) {
+    if (read < wanted && std::ferror(source) != 0) {
       return FailureWithReason("the source cannot be read", errno);
     }
     if (read > heldAtOpen - bytes) return ChangedFailure("it grew");
@@ -55,7 +59,7 @@ std::string CopyBlocks(std::FILE* source, std::FILE* out, char* buffer, std::uin
       return FailureWithReason("the target cannot be written", errno);
     }
     bytes += read;
-    if (read < static_cast<std::size_t>(kCopyBlockBytes)) return "";
+    if (bytes == heldAtOpen || read < wanted) return "";
   }
 }
 

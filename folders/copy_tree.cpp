@@ -136,9 +136,9 @@ TargetFolder EnterTargetFolder(const char* source, const char* target) {
   return TargetFolder::NotMade;
 }
 
-// Shows "Copying:\n" and `source` on `statusLine`, when one is given.
+// Shows "Copying:\n" and `source` on `statusLine`, when one is given and shows it.
 void ShowCopying(platform::HWND statusLine, const char* source) {
-  if (statusLine != nullptr) {
+  if (platform::IsWindowTextShown(statusLine)) {
     platform::SetWindowTextA(statusLine, (std::string("Copying:\n") + source).c_str());
   }
 }

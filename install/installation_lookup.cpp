@@ -51,9 +51,12 @@ int FindRegisteredInstallation(Path* candidate) {
 }
 
 int ScanVisitFolder(const char* folder) {
-  char status[kStatusTextSize];
-  std::snprintf(status, sizeof status, kSearchingFormat, folder);
-  platform::SetWindowTextA(GetStatusLineWindow(), status);
+  // Most folders are searched unattended, with nothing to show their text on.
+  if (platform::IsWindowTextShown(GetStatusLineWindow())) {
+    char status[kStatusTextSize];
+    std::snprintf(status, sizeof status, kSearchingFormat, folder);
+    platform::SetWindowTextA(GetStatusLineWindow(), status);
+  }
   if (!IsInstallationFolder(folder)) return 0;
   if (scanMatchCount == 0) FormatPath(scanFirstMatch, kResourceFolder, folder);
   ++scanMatchCount;

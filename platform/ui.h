@@ -69,6 +69,10 @@ int MessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT ty
 
 BOOL SetWindowTextA(HWND window, const char* text);
 BOOL SetWindowTextW(HWND window, const wchar_t* text);
+// Whether a text set on `window` now would reach anyone: a window backend shows it, the
+// transcript records the prompt and status lines, the terminal's progress line follows
+// the status line. A text that nothing would show need not be built.
+BOOL IsWindowTextShown(HWND window);
 int GetWindowTextA(HWND window, char* out, int size);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);

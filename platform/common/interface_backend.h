@@ -30,6 +30,12 @@ class InterfaceBackend {
 
   // Rendering hooks; the scripted backend draws nothing.
   virtual void WindowTextChanged(HWND window) { (void)window; }
+  // Whether a text set on `window` is shown (or followed) by the backend; a backend that
+  // does not say shows every one.
+  virtual bool ShowsText(HWND window) const {
+    (void)window;
+    return true;
+  }
   virtual void WindowEnabledChanged(HWND window) { (void)window; }
   virtual void CursorChanged(HCURSOR cursor) { (void)cursor; }
   virtual void DialogEnded(CDialog& dialog) { (void)dialog; }

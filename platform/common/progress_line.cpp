@@ -114,6 +114,8 @@ void Start() {
   SetClearBeforeNotice(Clear);
 }
 
+bool Active() { return enabled; }
+
 void StatusShown(const std::string& text) {
   if (!enabled) return;
   const std::size_t lineBreak = text.find('\n');

@@ -13,6 +13,9 @@ namespace platform::progress_line {
 // scan's and the copy's steps (the busy hook) redraw it when due.
 void Start();
 
+// Whether Start found a terminal to show the line on.
+bool Active();
+
 // The status line now shows `text` (UTF-8): "Searching for previous installation:" or
 // "Copying:", a line break and the folder. Counted as a folder searched or copied.
 void StatusShown(const std::string& text);

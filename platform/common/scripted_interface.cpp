@@ -137,6 +137,11 @@ void ScriptedInterface::WindowTextChanged(HWND window) {
   if (window->id == IDC_STATUS_LINE) progress_line::StatusShown(window->text);
 }
 
+// Nothing is drawn: only the status line is followed, by the terminal's progress line.
+bool ScriptedInterface::ShowsText(HWND window) const {
+  return window->id == IDC_STATUS_LINE && progress_line::Active();
+}
+
 std::optional<Answer> ScriptedInterface::NextAnswer(Question question) {
   if (!answers_) return std::nullopt;
   return answers_->Next(question);

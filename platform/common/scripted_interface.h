@@ -34,6 +34,7 @@ class ScriptedInterface final : public InterfaceBackend {
 
   // The status line's texts move the progress line on a terminal (progress_line.h).
   void WindowTextChanged(HWND window) override;
+  bool ShowsText(HWND window) const override;
 
  private:
   std::optional<Answer> NextAnswer(Question question);

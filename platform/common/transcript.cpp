@@ -149,6 +149,8 @@ void Close() {
   logFile = nullptr;
 }
 
+bool IsOpen() { return logFile != nullptr; }
+
 bool LevelNamed(const std::string& name, Level* named) {
   static const struct {
     const char* name;

@@ -16,6 +16,8 @@ namespace platform::transcript {
 // socket or device)", "is a link", "cannot be opened: " and what the system says.
 bool Open(const std::string& path, std::string* problem = nullptr);
 void Close();
+// Whether events are being written, to a file that Open opened.
+bool IsOpen();
 
 // How much the transcript holds. Every level keeps what an audit needs: the run's head,
 // the dialogs and boxes with their answers, each file copied, would copy or could not,

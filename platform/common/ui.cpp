@@ -177,6 +177,12 @@ BOOL SetWindowTextW(HWND window, const wchar_t* text) {
   return SetText(window, Utf8FromWide(text));
 }
 
+BOOL IsWindowTextShown(HWND window) {
+  if (window == nullptr) return FALSE;
+  const bool recorded = window->id == IDC_PROMPT_LINE || window->id == IDC_STATUS_LINE;
+  return Interface().ShowsText(window) || (recorded && transcript::IsOpen()) ? TRUE : FALSE;
+}
+
 // The system-code-page text, cut between characters to fit `size` with its terminator;
 // the bytes copied.
 int GetWindowTextA(HWND window, char* out, int size) {

@@ -30,6 +30,20 @@ struct HeldTree {
 HeldTree sourceTree;
 HeldTree destinationTree;
 
+// The folder of the destination tree the last replacement was made in, kept open for the
+// next: a tree's files are copied folder by folder, so most replacements share it. Reached
+// from the tree as any folder of it is, and forgotten when another tree is held.
+struct KeptFolder {
+  int folder = -1;
+  std::string path;
+};
+KeptFolder keptFolder;
+
+void ForgetKeptFolder() {
+  if (keptFolder.folder >= 0) close(keptFolder.folder);
+  keptFolder = {};
+}
+
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 constexpr int kListingFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
@@ -128,7 +142,10 @@ void posixHoldSourceTree(const char* path) {
   if (posixTranslatePath(path, native) == ERROR_SUCCESS) Hold(sourceTree, native.path);
 }
 
-void posixHoldDestinationTree(const std::string& folder) { Hold(destinationTree, folder); }
+void posixHoldDestinationTree(const std::string& folder) {
+  ForgetKeptFolder();
+  Hold(destinationTree, folder);
+}
 
 bool posixInDestinationTree(const std::string& folder) {
   return RestBelow(destinationTree, folder).has_value();
@@ -139,6 +156,17 @@ int posixOpenFolderToCreateIn(const std::string& folder) {
     return OpenFrom(destinationTree, *rest, kFolderFlags);
   }
   return open(folder.c_str(), kFolderFlags | O_NOFOLLOW);
+}
+
+int posixKeepFolderToCreateIn(const std::string& folder) {
+  if (keptFolder.folder >= 0 && keptFolder.path == folder) return keptFolder.folder;
+  const std::optional<std::string_view> rest = RestBelow(destinationTree, folder);
+  if (!rest) return -2;
+  const int opened = OpenFrom(destinationTree, *rest, kFolderFlags);
+  if (opened < 0) return -1;
+  ForgetKeptFolder();
+  keptFolder = {opened, folder};
+  return opened;
 }
 
 int posixOpenFolderToList(const std::string& folder) {

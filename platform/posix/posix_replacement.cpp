@@ -27,6 +27,7 @@ struct ReplacementFile {
   // The target's folder, opened once, its native path (for the interrupt service) and the
   // target's name in it.
   int folder = -1;
+  bool folderKept = false;  // by the destination tree, which closes it
   std::string folderPath;
   std::string targetName;
   // Whether an entry stood at the target's name when the replacement was made.
@@ -335,7 +336,10 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
   replacement->folderPath = posixParentOf(native.path);
   replacement->targetName = native.path.substr(native.path.rfind('/') + 1);
   replacement->targetExisted = native.exists;
-  replacement->folder = posixOpenFolderToCreateIn(replacement->folderPath);
+  replacement->folder = posixKeepFolderToCreateIn(replacement->folderPath);
+  replacement->folderKept = replacement->folder >= 0;
+  if (replacement->folder == -2)
+    replacement->folder = posixOpenFolderToCreateIn(replacement->folderPath);
   int fd = -1;
   SourceTraits traits;
   if (replacement->folder >= 0) {
@@ -460,7 +464,7 @@ void posixReleaseReplacementFile(ReplacementFile* replacement) {
     ForgetTemporaryFile();
   }
   if (replacement->linkable >= 0) close(replacement->linkable);
-  if (replacement->folder >= 0) close(replacement->folder);
+  if (replacement->folder >= 0 && !replacement->folderKept) close(replacement->folder);
   delete replacement;
 }
 

@@ -324,6 +324,10 @@ bool posixInDestinationTree(const std::string& folder);
 // any link on the way, so that a folder of the tree swapped for a link during the copy
 // fails (ELOOP). -1 with errno set on failure.
 int posixOpenFolderToCreateIn(const std::string& folder);
+// The same for a folder of the destination tree, kept open by the tree for the calls that
+// follow and so never closed by the caller; -2 for a folder outside the tree, which the
+// caller opens itself, and -1 with errno set on failure.
+int posixKeepFolderToCreateIn(const std::string& folder);
 // Opens the native `folder` to list it (links followed), in the source tree reached from
 // the tree's folder without following any link on the way (ELOOP where one is met). -1
 // with errno set on failure.

@@ -75,7 +75,30 @@ ULONGLONG WINAPI TickCount64() {
   }
 }
 
+// Whether the system has refused FindFirstFileExA's newer values once; asked anew by no
+// search after that.
+std::atomic<bool> leanSearchRefused{false};
+
 }  // namespace
+
+HANDLE win32FindFirstFileLean(const char* pattern, ::WIN32_FIND_DATAA* found) {
+  constexpr auto kInfoBasic = static_cast<::FINDEX_INFO_LEVELS>(1);
+  constexpr ::DWORD kLargeFetch = 2;
+  if (!leanSearchRefused.load(std::memory_order_relaxed) && !AsOnWindowsXp()) {
+    const HANDLE search = ::FindFirstFileExA(pattern, kInfoBasic, found, ::FindExSearchNameMatch,
+                                             nullptr, kLargeFetch);
+    if (search != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_INVALID_PARAMETER) {
+      return search;
+    }
+  }
+  const HANDLE search =
+      ::FindFirstFileExA(pattern, ::FindExInfoStandard, found, ::FindExSearchNameMatch, nullptr, 0);
+  // Refused for the values, not for the pattern, when the standard level takes the pattern.
+  if (search != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_INVALID_PARAMETER) {
+    leanSearchRefused.store(true, std::memory_order_relaxed);
+  }
+  return search;
+}
 
 Win32SetFileInformationByHandle win32NewerSetFileInformationByHandle() {
   return setFileInformationByHandle.get();

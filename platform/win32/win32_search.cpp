@@ -57,7 +57,7 @@ HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data) {
   // A pattern that ends in a separator names no entry, and stays as it was given.
   const std::string reached = parts.name.empty() ? std::string(pattern) : folder.PathOf(parts.name);
   ::WIN32_FIND_DATAA found{};
-  const HANDLE search = ::FindFirstFileA(reached.c_str(), &found);
+  const HANDLE search = win32FindFirstFileLean(reached.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return search;
   // A search that finds only what it passes over finds nothing, as one that matched none.
   if (!NextNameable(search, parts.folder, found)) {

@@ -53,6 +53,11 @@ constexpr ULONG kFileNameInformation = 9;
 using Win32NtQueryInformationFile = LONG(WINAPI*)(HANDLE, void* status, void* out, ULONG size,
                                                   ULONG informationClass);
 Win32NtQueryInformationFile win32NtQueryInformationFile();
+// FindFirstFileA of `pattern` asking for less: no short names and fetches in large
+// batches, the values of FindFirstFileExA that Windows 7 brought; XP's standard level
+// once the system has refused them (XP: ERROR_INVALID_PARAMETER), and where
+// TCI_AS_ON_WINDOWS_XP=1 asks for XP's ways.
+HANDLE win32FindFirstFileLean(const char* pattern, ::WIN32_FIND_DATAA* found);
 
 // win32_memory.cpp
 HGLOBAL win32GlobalAlloc(UINT flags, std::size_t bytes);

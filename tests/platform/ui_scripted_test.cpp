@@ -10,6 +10,7 @@
 #include "platform/common/answers.h"
 #include "platform/common/interface_backend.h"
 #include "platform/common/scripted_interface.h"
+#include "platform/common/window.h"
 #include "platform/framework.h"
 #include "platform/system.h"
 #include "platform/ui.h"
@@ -281,6 +282,49 @@ TEST(UiScriptedDefault, WithoutABackendChosenEveryQuestionGetsTheSafeAnswer) {
       (std::vector<std::string>{
           R"({"event":"message","caption":"Warning","text":"Go on?","style":4,"answer":"none"})",
           R"({"event":"dialog","name":"installer","answer":"none"})"}));
+}
+
+// A backend that draws its windows, as the Qt and Win32 ones do; it answers nothing.
+class DrawingBackend : public platform::InterfaceBackend {
+ public:
+  bool IsScripted() const override { return false; }
+  platform::Outcome ShowMessage(const std::string&, const std::string&, platform::UINT) override {
+    return {platform::IDOK, true};
+  }
+  platform::Outcome RunModal(CDialog&) override { return {platform::IDCANCEL, true}; }
+};
+
+// The scan and the copy build their status texts only where this says someone takes them:
+// without a log nor a terminal the scripted backend shows none; the transcript takes the
+// prompt and status lines; a backend that draws shows every text.
+TEST(UiScriptedTexts, AreShownWhereTheTranscriptOrAWindowTakesThem) {
+  struct Case {
+    const char* name;
+    int control;
+    bool logged;
+    bool scripted;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"status line, nothing to show it on", IDC_STATUS_LINE, false, true, false},
+      {"prompt line, nothing to show it on", IDC_PROMPT_LINE, false, true, false},
+      {"status line, logged", IDC_STATUS_LINE, true, true, true},
+      {"prompt line, logged", IDC_PROMPT_LINE, true, true, true},
+      {"another control, logged", IDC_DESTINATION_PATH, true, true, false},
+      {"status line, drawn", IDC_STATUS_LINE, false, false, true},
+      {"another control, drawn", IDC_DESTINATION_PATH, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<platform::InterfaceBackend> backend = ScriptedWith("");
+    if (!c.scripted) backend = std::make_unique<DrawingBackend>();
+    InterfaceInUse inUse(std::move(backend));
+    std::unique_ptr<TranscriptLog> log = c.logged ? std::make_unique<TranscriptLog>() : nullptr;
+    const std::unique_ptr<platform::Window> dialog = platform::CreateDialogWindow(nullptr, nullptr);
+    EXPECT_EQ(platform::IsWindowTextShown(platform::GetDlgItem(dialog.get(), c.control)) != 0,
+              c.shown);
+  }
+  EXPECT_FALSE(platform::IsWindowTextShown(nullptr));
 }
 
 }  // namespace
