@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/system.h"
 #include "platform/ui.h"
 
 namespace {
@@ -35,16 +36,27 @@ std::string SystemErrorText(platform::DWORD error) {
   }
 }
 
+// Counts one failure and keeps its name (the target, else the source) while few are kept.
+void NoteFailure(const std::string& source, const std::string& target) {
+  ++failureCount;
+  if (firstFailures.size() < static_cast<std::size_t>(kNamedCopyFailures)) {
+    firstFailures.push_back(!target.empty() ? target : source);
+  }
+}
+
 }  // namespace
 
 void RecordCopyFailure(const char* source, const char* target, const std::string& error) {
   const char* sourceText = source != nullptr ? source : "";
   const char* targetText = target != nullptr ? target : "";
-  ++failureCount;
-  if (firstFailures.size() < static_cast<std::size_t>(kNamedCopyFailures)) {
-    firstFailures.emplace_back(targetText[0] != '\0' ? targetText : sourceText);
-  }
+  NoteFailure(sourceText, targetText);
   platform::RecordCopyFailed(sourceText, targetText, error);
+}
+
+void RecordCopyFailureOfUtf8(const std::string& source, const std::string& target,
+                             const std::string& error) {
+  NoteFailure(platform::Utf8ToSystemText(source), platform::Utf8ToSystemText(target));
+  platform::RecordCopyFailedOfUtf8(source, target, error);
 }
 
 std::string FailureWithReason(const char* what, int error) {

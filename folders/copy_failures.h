@@ -13,6 +13,10 @@ constexpr int kNamedCopyFailures = 5;
 // Notes one failure (the target path, or the source when there is no target) and records
 // a copy-failed event in the transcript. `error` says what went wrong, for a person.
 void RecordCopyFailure(const char* source, const char* target, const std::string& error);
+// As RecordCopyFailure, of paths in UTF-8, for names the system code page cannot spell: the
+// transcript has them whole, the final box as the code page best spells them.
+void RecordCopyFailureOfUtf8(const std::string& source, const std::string& target,
+                             const std::string& error);
 
 // The failure text shared by every copy routine that composes a path.
 inline constexpr char kPathTooLongFailure[] = "the path is too long";

@@ -24,6 +24,7 @@ constexpr char kFileAtTargetFolderFailure[] = "a file stands where the folder go
 constexpr char kFileAboveFailure[] = "a file stands where its folder goes: ";
 constexpr char kUnlistedFolderFailure[] = "the folder cannot be listed";
 constexpr char kNoTargetFolderFailure[] = "the folder it goes into could not be made";
+constexpr char kMissingSourceFailure[] = "the folder cannot be found when its copy begins";
 
 // The names the entries of one folder take in the target, so that two that differ only in
 // letter case, which a Windows path takes for one, do not land on the same target. Letters
@@ -183,7 +184,11 @@ bool CopyFiles(platform::HWND statusLine, const char* source, const char* target
 // dry run, which tries nothing, says what the real run does.
 void CopyTree(platform::HWND statusLine, const char* source, const char* target,
               const std::string& blocked) {
-  if (platform::_access(source, 0) != 0) return;
+  // Every source was listed, or named by the caller as there: one gone since is reported.
+  if (platform::_access(source, 0) != 0) {
+    RecordCopyFailure(source, target, FailureWithReason(kMissingSourceFailure, errno));
+    return;
+  }
   // The one place where links in the source are refused: at the top of a payload folder
   // and at every sub-folder alike.
   const platform::DWORD attributes = platform::GetFileAttributesA(source);

@@ -16,8 +16,9 @@ void CopyFolderFiles(platform::HWND statusLine, const char* source, const char* 
 
 // Copies the tree at `source` into `target`: creates `target` (an existing folder is
 // fine), copies its plain files with CopyFolderFiles, then each sub-folder the same way,
-// depth first, in the order the directory search lists them. A missing `source` is passed
-// over silently; one that is a plain file gives an empty `target`. Links never lead the
+// depth first, in the order the directory search lists them. A `source` that cannot be
+// found, at the top or below, is recorded and nothing is made for it; one that is a plain
+// file gives an empty `target`. Links never lead the
 // copy out of its trees: a `source` that is a linked folder (reparse point), at the top
 // or below, is recorded and neither copied nor descended, and a `target` that is a linked
 // folder is recorded and not entered. A target folder that cannot be created is recorded

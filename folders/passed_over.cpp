@@ -4,9 +4,9 @@
 
 #include "folders/copy_failures.h"
 
+// The entry's name is its real one, in UTF-8, which the system code page may not spell.
 void RecordPassedOver(const char* source, const char* target, const PassedOverEntry& entry) {
-  const std::string sourceEntry = std::string(source) + "\\" + entry.name;
-  const std::string targetEntry = std::string(target) + "\\" + entry.name;
-  RecordCopyFailure(sourceEntry.c_str(), targetEntry.c_str(),
-                    platform::PassedOverReasonText(entry.reason));
+  RecordCopyFailureOfUtf8(platform::SystemTextToUtf8(source) + "\\" + entry.name,
+                          platform::SystemTextToUtf8(target) + "\\" + entry.name,
+                          platform::PassedOverReasonText(entry.reason));
 }

@@ -121,10 +121,13 @@ bool WouldCopyIntoItself(const char* installerFolder, const char* destination,
   return false;
 }
 
+// rp and cblinks may be absent and are then skipped without a word; a configuration folder
+// was listed, so the copy reports it when it is gone.
 void CopyPayloadFolder(platform::HWND statusLine, const char* installerFolder,
                        const char* destination, const std::string& name) {
   const std::string source = FormatToString("%s\\%s", installerFolder, name.c_str());
   const std::string target = FormatToString("%s\\%s", destination, name.c_str());
+  if (!IsConfigurationFolder(name) && platform::_access(source.c_str(), 0) != 0) return;
   CopyFolderTree(statusLine, source.c_str(), target.c_str());
 }
 

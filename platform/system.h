@@ -28,7 +28,8 @@ BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 
 // An entry the directory search passed over, with the attributes it would have been listed
-// with, and why; the backend also says so on stderr.
+// with, and why; the backend also says so on stderr. The name is the real one, in UTF-8:
+// the system code page may have no spelling of it.
 struct PassedOverEntry {
   std::string name;
   DWORD attributes;

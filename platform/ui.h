@@ -100,6 +100,9 @@ void InitCommonControls();
 // Records that `source` could not be copied to `target` (texts in the system code page,
 // either of them empty when there is none), with `error` saying why for a person.
 void RecordCopyFailed(const char* source, const char* target, const std::string& error);
+// As RecordCopyFailed, of paths in UTF-8: names the system code page cannot spell.
+void RecordCopyFailedOfUtf8(const std::string& source, const std::string& target,
+                            const std::string& error);
 
 // Records, in a dry run, that `source` would be copied to `target` (system code page):
 // `bytes` long, over what `before` says stands there. Said on stderr too, so that a dry

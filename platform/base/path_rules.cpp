@@ -270,6 +270,9 @@ const char* PassedOverReasonText(PassedOverReason reason) {
       return "the name ends in a dot or a blank, which Windows drops";
     case PassedOverReason::Device:
       return "the name is a reserved device name, which Windows opens as the device";
+    case PassedOverReason::BeyondCodePage:
+      return "the name holds a character the system code page lacks, which this program "
+             "cannot name exactly";
   }
   return "";
 }

@@ -62,10 +62,11 @@ inline bool IsReservedDeviceName(std::string_view name) { return !ReservedDevice
 // Why the directory search passes over an entry, or the copy refuses a name: no Windows
 // path can name it as it is.
 enum class PassedOverReason {
-  Backslash,  // a Windows path would read it as a separator
-  Wildcard,   // '*' or '?': a Windows path would read it as a pattern
-  Ending,     // a final dot or blank, which a Windows path drops
-  Device,     // a reserved device name, which a Windows path opens as the device
+  Backslash,       // a Windows path would read it as a separator
+  Wildcard,        // '*' or '?': a Windows path would read it as a pattern
+  Ending,          // a final dot or blank, which a Windows path drops
+  Device,          // a reserved device name, which a Windows path opens as the device
+  BeyondCodePage,  // a character the system code page lacks: its ANSI spelling names another
 };
 
 // Why such an entry is passed over, for a person: "the name holds a backslash, ...".

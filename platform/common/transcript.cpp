@@ -214,11 +214,13 @@ void Dialog(const DialogEnd& end) {
 }
 
 void CopyFailed(const char* source, const char* target, const std::string& error) {
-  Line("copy-failed")
-      .Text("source", source == nullptr ? std::string() : SystemTextToUtf8(source))
-      .Text("target", target == nullptr ? std::string() : SystemTextToUtf8(target))
-      .Text("error", error)
-      .Write();
+  CopyFailedOfUtf8(source == nullptr ? std::string() : SystemTextToUtf8(source),
+                   target == nullptr ? std::string() : SystemTextToUtf8(target), error);
+}
+
+void CopyFailedOfUtf8(const std::string& source, const std::string& target,
+                      const std::string& error) {
+  Line("copy-failed").Text("source", source).Text("target", target).Text("error", error).Write();
 }
 
 void LeftoverRemoved(const char* path) {

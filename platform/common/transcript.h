@@ -61,6 +61,9 @@ struct DialogEnd {
 void Dialog(const DialogEnd& end);
 // Paths as the core holds them (system code page); converted to UTF-8 here.
 void CopyFailed(const char* source, const char* target, const std::string& error);
+// As CopyFailed, of paths already in UTF-8: names the system code page cannot spell.
+void CopyFailedOfUtf8(const std::string& source, const std::string& target,
+                      const std::string& error);
 // A dry run's file, its `action` named by CopyAction. Paths as CopyFailed.
 void WouldCopy(const char* source, const char* target, std::uint64_t bytes, TargetBefore before);
 // A file a run copied, in the shape of WouldCopy.

@@ -314,6 +314,12 @@ void RecordCopyFailed(const char* source, const char* target, const std::string&
   transcript::CopyFailed(source, target, error);
 }
 
+void RecordCopyFailedOfUtf8(const std::string& source, const std::string& target,
+                            const std::string& error) {
+  CountFileNotCopied();
+  transcript::CopyFailedOfUtf8(source, target, error);
+}
+
 void RecordWouldCopy(const char* source, const char* target, std::uint64_t bytes,
                      TargetBefore before) {
   transcript::WouldCopy(source, target, bytes, before);

@@ -81,18 +81,18 @@ std::atomic<bool> leanSearchRefused{false};
 
 }  // namespace
 
-HANDLE win32FindFirstFileLean(const char* pattern, ::WIN32_FIND_DATAA* found) {
+HANDLE win32FindFirstFileLean(const wchar_t* pattern, ::WIN32_FIND_DATAW* found) {
   constexpr auto kInfoBasic = static_cast<::FINDEX_INFO_LEVELS>(1);
   constexpr ::DWORD kLargeFetch = 2;
   if (!leanSearchRefused.load(std::memory_order_relaxed) && !AsOnWindowsXp()) {
-    const HANDLE search = ::FindFirstFileExA(pattern, kInfoBasic, found, ::FindExSearchNameMatch,
+    const HANDLE search = ::FindFirstFileExW(pattern, kInfoBasic, found, ::FindExSearchNameMatch,
                                              nullptr, kLargeFetch);
     if (search != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_INVALID_PARAMETER) {
       return search;
     }
   }
   const HANDLE search =
-      ::FindFirstFileExA(pattern, ::FindExInfoStandard, found, ::FindExSearchNameMatch, nullptr, 0);
+      ::FindFirstFileExW(pattern, ::FindExInfoStandard, found, ::FindExSearchNameMatch, nullptr, 0);
   // Refused for the values, not for the pattern, when the standard level takes the pattern.
   if (search != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_INVALID_PARAMETER) {
     leanSearchRefused.store(true, std::memory_order_relaxed);

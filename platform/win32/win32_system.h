@@ -57,7 +57,7 @@ Win32NtQueryInformationFile win32NtQueryInformationFile();
 // batches, the values of FindFirstFileExA that Windows 7 brought; XP's standard level
 // once the system has refused them (XP: ERROR_INVALID_PARAMETER), and where
 // TCI_AS_ON_WINDOWS_XP=1 asks for XP's ways.
-HANDLE win32FindFirstFileLean(const char* pattern, ::WIN32_FIND_DATAA* found);
+HANDLE win32FindFirstFileLean(const wchar_t* pattern, ::WIN32_FIND_DATAW* found);
 
 // win32_memory.cpp
 HGLOBAL win32GlobalAlloc(UINT flags, std::size_t bytes);

@@ -72,11 +72,18 @@ TEST_F(CopyFolderTreeTest, FilesFirstThenEachSubFolderCompletely) {
   EXPECT_EQ(Read("C:\\dst\\y\\two\\2.txt"), "2");
 }
 
-TEST_F(CopyFolderTreeTest, MissingSourceIsSkippedSilently) {
+// The caller names a source it found; one gone by the time the copy begins is reported,
+// never passed over in silence.
+TEST_F(CopyFolderTreeTest, MissingSourceIsRecordedAndNothingMade) {
   CopyFolderTree(statusLine_, "C:\\nowhere", "C:\\dst");
   EXPECT_FALSE(Exists("C:\\dst"));
   EXPECT_TRUE(StatusTexts().empty());
-  EXPECT_EQ(CopyFailureCount(), 0);
+  ASSERT_EQ(CopyFailureCount(), 1);
+  const std::vector<copy_testing::Event> events = Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].at("source"), "C:\\nowhere");
+  EXPECT_EQ(events[0].at("error").rfind("the folder cannot be found when its copy begins: ", 0), 0u)
+      << events[0].at("error");
 }
 
 TEST_F(CopyFolderTreeTest, PlainFileSourceGivesAnEmptyFolder) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "platform/win32_common/win32_utf16.h"
 #include "platform/win32_common/windows_bridge.h"
 
 namespace {
@@ -157,11 +158,13 @@ template <typename Done>
 bool RunNative(const std::string& program, const std::vector<std::string>& arguments, Done done) {
   std::string commandLine = program;
   for (const std::string& argument : arguments) commandLine += " \"" + argument + "\"";
-  ::STARTUPINFOA startup{};
+  // Native paths and names are UTF-8, which the wide call hands on whole to the program.
+  std::wstring wideCommandLine = platform::win32WideOf(platform::CP_UTF8, commandLine);
+  ::STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   ::PROCESS_INFORMATION started{};
-  const std::string windowsProgram = "Z:" + program;
-  if (!::CreateProcessA(windowsProgram.c_str(), commandLine.data(), nullptr, nullptr,
+  const std::wstring windowsProgram = platform::win32WideOf(platform::CP_UTF8, "Z:" + program);
+  if (!::CreateProcessW(windowsProgram.c_str(), wideCommandLine.data(), nullptr, nullptr,
                         platform::FALSE, 0, nullptr, nullptr, &startup, &started)) {
     return false;
   }
@@ -179,14 +182,16 @@ bool Exists(const std::string& path) {
 }
 
 // Whether the system's own search of `folder` lists `name`.
+// `name` is UTF-8; listed wide, so that names beyond the code page are found as they are.
 bool ListedIn(const std::string& folder, const std::string& name) {
-  ::WIN32_FIND_DATAA found{};
-  const ::HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+  ::WIN32_FIND_DATAW found{};
+  const ::HANDLE search =
+      ::FindFirstFileW(platform::win32WideOf(platform::CP_ACP, folder + "\\*").c_str(), &found);
   if (search == platform::INVALID_HANDLE_VALUE) return false;
   bool listed = false;
   do {
-    listed = listed || name == found.cFileName;
-  } while (::FindNextFileA(search, &found));
+    listed = listed || name == platform::win32NarrowOf(platform::CP_UTF8, found.cFileName);
+  } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   return listed;
 }
@@ -539,9 +544,15 @@ TEST(Win32Search, NamesNoWindowsPathCanHoldArePassedOverAndReported) {
     bool folder;
     Reason reason;
   } cases[] = {
-      {"star*", true, Reason::Wildcard},        {"what?.txt", false, Reason::Wildcard},
-      {"back\\slash", true, Reason::Backslash}, {"dot.", true, Reason::Ending},
+      {"star*", true, Reason::Wildcard},
+      {"what?.txt", false, Reason::Wildcard},
+      {"back\\slash", true, Reason::Backslash},
+      {"dot.", true, Reason::Ending},
       {"blank ", false, Reason::Ending},
+      // Beyond code page 1252, reported by the real name, never by the best fit ("Omega").
+      {"\u03a9mega.txt", false, Reason::BeyondCodePage},
+      {"TolvanConfiguration_\u03a9mega", true, Reason::BeyondCodePage},
+      {"\u2603.txt", false, Reason::BeyondCodePage},
   };
   Sandbox sandbox;
   sandbox.MakeFolder("Media\\rp\\plain");

@@ -114,6 +114,42 @@ TEST(NamesInAnyCase, BeyondAsciiTheSecondSpellingIsReported) {
   EXPECT_FALSE(fs::exists(host / "rp" / "\u00e9t\u00e9.txt"));
 }
 
+// ---- Names beyond the system code page ---------------------------------------------------
+
+constexpr char kBeyondCodePageReason[] =
+    "the name holds a character the system code page lacks, which this program cannot name "
+    "exactly";
+
+// Omega is not in the ANSI code page (1252): the Windows program, whose calls speak that code
+// page, reports each such entry under its real name, never as the best fit "Omega", which
+// would name another entry or none. The Linux program names it in UTF-8 and copies it.
+TEST(BeyondTheCodePage, NamesTheWindowsProgramCannotSpellAreReportedByTheirRealNames) {
+  Sandbox box;
+  box.Prefix().MakeInstallation("E:\\Host");
+  box.Prefix().Register("E:\\Host");
+  const std::string folder = "TolvanConfiguration_\u03a9mega";
+  const std::string file = "\u03a9mega.txt";
+  box.WriteMedia(folder + "/conf.txt", "a configuration\n");
+  box.WriteMedia("rp/" + file, "a file of the payload\n");
+  const fs::path host = box.Native("E:\\Host");
+
+  const Outcome out = box.Run(box.Silent(), {host});
+
+  if (box.UnderLauncher()) {
+    EXPECT_EQ(out.exitCode, 4) << out.Log();
+    const std::map<std::string, std::string> reported = {{folder, kBeyondCodePageReason},
+                                                         {"rp\\" + file, kBeyondCodePageReason}};
+    EXPECT_EQ(FailedSources(out), reported) << out.Log();
+    EXPECT_FALSE(fs::exists(host / folder));
+    EXPECT_FALSE(fs::exists(host / "TolvanConfiguration_Omega"));
+    EXPECT_FALSE(fs::exists(host / "rp" / file));
+  } else {
+    ExpectInstalled(out);
+    EXPECT_EQ(ReadTree(host / folder), ReadTree(box.Media() / folder));
+    EXPECT_EQ(ReadTree(host / "rp"), ReadTree(box.Media() / "rp"));
+  }
+}
+
 // ---- Which spelling wins, and the order of a listing ------------------------------------
 
 // With three spellings of the payload folder's name in the destination, the copy goes into
