@@ -72,9 +72,9 @@ refused=$(cd "$payload" && find "${folders[@]}" ! -type f ! -type d -printf '  %
 
 if [ -z "$program" ]; then
   here=$(cd "$(dirname "$0")/.." && pwd)
-  cmake --preset linux-release -S "$here" >/dev/null
-  cmake --build --preset linux-release -j "${JOBS:-6}" \
-    --target tolvanConfigInstaller tolvanConfigInstaller-qt >/dev/null
+  (cd "$here" && cmake --preset linux-release >/dev/null &&
+    cmake --build --preset linux-release -j "${JOBS:-6}" \
+      --target tolvanConfigInstaller tolvanConfigInstaller-qt >/dev/null)
   program=$here/build/linux-release/app/tolvanConfigInstaller
   module=$here/build/linux-release/app/tolvanConfigInstaller-qt.so
 fi
