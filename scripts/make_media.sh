@@ -82,6 +82,8 @@ for file in "$program" "$module"; do
   [ -f "$file" ] && [ ! -L "$file" ] || refuse "$file is not a regular file"
 done
 
+# A run that fails half way leaves no media that could pass for made.
+trap 'status=$?; [ "$status" -eq 0 ] || find "$out" -mindepth 1 -delete; exit "$status"' EXIT
 mkdir -p "$out"
 chmod 0755 "$out"
 cp --preserve=timestamps "$program" "$out/tolvanConfigInstaller"
