@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # scripts/make_media.sh laying out media from a payload folder with INSTALLER and its window
 # MODULE: the program, module and payload folders (any letter case) are there with the
-# modes the role gives, nothing else of the payload is; a tar, a tar.gz and a zip hold
+# modes the role gives, nothing else of the payload is; a tar.gz and a zip hold
 # that layout, and the same payload made again packs into the same bytes. A payload
 # holding a link or a FIFO, a folder OUT already holding something and a payload without
-# payload folders are refused, and no media is left.
+# payload folders are refused, and no media is left; nor is any when an archive cannot be
+# written.
 #   make_media_test.sh INSTALLER MODULE
 set -euo pipefail
 installer=$(realpath "$1") module=$(realpath "$2")
@@ -83,6 +84,12 @@ status=0
 make "$payload" "$sandbox/media" 2>"$sandbox/full.err" >/dev/null || status=$?
 [ "$status" -ne 0 ] && grep -qF "must be an empty folder" "$sandbox/full.err" ||
   fail "media made over a folder holding some: $(cat "$sandbox/full.err")"
+
+# An archive that cannot be written: the run fails and leaves the folder it made empty.
+status=0
+make --zip "$sandbox/nowhere/media.zip" "$payload" "$sandbox/unpacked" 2>/dev/null >/dev/null || status=$?
+[ "$status" -ne 0 ] && [ -z "$(ls -A "$sandbox/unpacked" 2>/dev/null)" ] ||
+  fail "a run whose zip could not be written left media: $(ls -A "$sandbox/unpacked")"
 
 [ "$failures" -eq 0 ] && echo "make_media.sh lays out the media and its archives as the role takes them"
 exit "$((failures > 0))"
