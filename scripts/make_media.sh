@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lays out a publisher's media: the Linux program and its window module beside the payload
-# folders of PAYLOAD (rp, cblinks and those whose name holds "tolvanconfiguration", in any
+# folders of PAYLOAD (rp, cblinks and those whose name holds "tolvanconfiguration" in any
 # letter case), in OUT, which must not exist yet or be empty; and packs OUT as a tar
 # (.tar, .tar.gz, .tgz) and a zip archive when asked. Without --program and --module it
 # builds the release program (preset linux-release) and takes that. What PAYLOAD holds
@@ -60,9 +60,12 @@ folders=()
 while IFS= read -r -d '' entry; do
   name=${entry##*/}
   lower=${name,,}
-  case $lower in
-    rp | cblinks | *tolvanconfiguration*) folders+=("$name") ;;
-  esac
+  if [ "$name" = rp ] || [ "$name" = cblinks ] || [[ $lower == *tolvanconfiguration* ]]; then
+    folders+=("$name")
+  elif [ "$lower" = rp ] || [ "$lower" = cblinks ]; then
+    # The Linux program looks for these two by their lower-case names alone.
+    refuse "$payload/$name: the program installs it only when named $lower"
+  fi
 done < <(find "$payload" -mindepth 1 -maxdepth 1 -print0 | sort -z)
 [ "${#folders[@]}" -gt 0 ] ||
   refuse "$payload holds no payload folder (rp, cblinks, a folder whose name contains \"tolvanconfiguration\")"

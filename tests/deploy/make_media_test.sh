@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # scripts/make_media.sh laying out media from a payload folder with INSTALLER and its window
-# MODULE: the program, module and payload folders (any letter case) are there with the
-# modes the role gives, nothing else of the payload is; a tar.gz and a zip hold
-# that layout, and the same payload made again packs into the same bytes. A payload
-# holding a link or a FIFO, a folder OUT already holding something and a payload without
-# payload folders are refused, and no media is left; nor is any when an archive cannot be
-# written.
+# MODULE: the program, module and payload folders are there with the modes the role gives,
+# nothing else of the payload is; a tar.gz and a zip hold that layout, and the same payload
+# made again packs into the same bytes. A payload holding a link or a FIFO, one without
+# payload folders or with rp named in another letter case, and a folder OUT already
+# holding something are refused, and no media is left; nor is any when an archive cannot
+# be written.
 #   make_media_test.sh INSTALLER MODULE
 set -euo pipefail
 installer=$(realpath "$1") module=$(realpath "$2")
@@ -20,11 +20,11 @@ fail() {
 make() { bash "$make_media" --program "$installer" --module "$module" "$@"; }
 
 payload=$sandbox/payload
-mkdir -p "$payload/rp/templates" "$payload/CBLinks" "$payload/TolvanConfigurations_Standard/empty" \
+mkdir -p "$payload/rp/templates" "$payload/cblinks" "$payload/TolvanConfigurations_Standard/empty" \
   "$payload/docs"
 printf 'rp index\n' >"$payload/rp/index.txt"
 printf 'rp template\n' >"$payload/rp/templates/basic.tpl"
-printf 'cblinks list\n' >"$payload/CBLinks/links.txt"
+printf 'cblinks list\n' >"$payload/cblinks/links.txt"
 printf 'standard configuration\n' >"$payload/TolvanConfigurations_Standard/standard.cfg"
 printf 'read me; not media\n' >"$payload/docs/readme.txt"
 printf 'notes\n' >"$payload/notes.txt"
@@ -33,7 +33,7 @@ chmod 0600 "$payload/rp/index.txt"
 
 # Each entry of a layout with its type and mode, one a line, sorted.
 layout_of() { (cd "$1" && find . -mindepth 1 -printf '%P %y %m\n' | LC_ALL=C sort); }
-expected=$(printf '%s\n' 'CBLinks d 755' 'CBLinks/links.txt f 644' \
+expected=$(printf '%s\n' 'cblinks d 755' 'cblinks/links.txt f 644' \
   'TolvanConfigurations_Standard d 755' 'TolvanConfigurations_Standard/empty d 755' \
   'TolvanConfigurations_Standard/standard.cfg f 644' 'rp d 755' 'rp/index.txt f 644' \
   'rp/templates d 755' 'rp/templates/basic.tpl f 644' 'tolvanConfigInstaller f 755' \
@@ -67,8 +67,9 @@ cmp -s "$sandbox/media.zip" "$sandbox/again.zip" || fail "the zip made again dif
 refusals=(
   "link|ln -s /etc/passwd rp/passwd|rp/passwd"
   "folder_link|ln -s docs TolvanConfigurations_Linked|TolvanConfigurations_Linked"
-  "fifo|mkfifo CBLinks/pipe|CBLinks/pipe"
-  "no_payload|rm -r rp CBLinks TolvanConfigurations_Standard|holds no payload folder"
+  "fifo|mkfifo cblinks/pipe|cblinks/pipe"
+  "upper_case|mv rp RP|installs it only when named rp"
+  "no_payload|rm -r rp cblinks TolvanConfigurations_Standard|holds no payload folder"
 )
 for case in "${refusals[@]}"; do
   IFS='|' read -r name change said <<<"$case"
