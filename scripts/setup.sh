@@ -11,7 +11,8 @@ set -euo pipefail
 # its tests GoogleTest; Debian's 32-bit Wine (wine32 of the i386 architecture) runs them, on
 # Xvfb where windows show, with Wine's own fonts (fonts-wine: Tahoma for the dialogs,
 # Marlett for their frames), and imagemagick saves those windows as PNG files.
-# ansible-core: the test of the Ansible role in deploy/ansible/.
+# ansible-core: the test of the Ansible role in deploy/ansible/; zip and unzip: the media
+# archive that scripts/make_media.sh packs and the role unpacks.
 # python3-jsonschema: the check of every transcript the tests read against
 # docs/transcript.schema.json.
 # bindfs: the FUSE mount (a file system without unnamed files) that installations are
@@ -19,7 +20,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang-format libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core fonts-liberation2 clang libclang-rt-14-dev
   g++-mingw-w64-i686 googletest wine wine32:i386 fonts-wine xvfb xauth
-  imagemagick ansible-core python3-jsonschema bindfs)
+  imagemagick ansible-core zip unzip python3-jsonschema bindfs)
 if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()

@@ -1,6 +1,7 @@
 // Only the Qt message box shown for MessageBoxA and MessageBoxW.
 #include "platform/qt/qt_message_box.h"
 
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
@@ -32,11 +33,13 @@ QFont DialogsFont() {
   return DialogFont(installer->fontName, installer->fontPointSize);
 }
 
-// As Windows draws a box: its standard icon, and buttons that carry only their words.
+// As Windows draws a box: its standard icon, and buttons that carry only their words,
+// centred below the text.
 void LookAsOnWindows(QMessageBox& box, UINT style) {
   box.setFont(DialogsFont());
   box.setIconPixmap(BoxIcon(style, box.devicePixelRatioF()));
   for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+  if (auto* buttons = box.findChild<QDialogButtonBox*>()) buttons->setCenterButtons(true);
 }
 
 // Makes the box wide enough for its caption, as Windows sizes its boxes: the caption's

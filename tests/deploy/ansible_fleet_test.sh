@@ -31,16 +31,15 @@ export ANSIBLE_CONFIG=$sandbox/ansible.cfg ANSIBLE_HOME=$sandbox/ansible-home \
   ANSIBLE_STDOUT_CALLBACK=ansible.builtin.default ANSIBLE_NOCOLOR=1 \
   ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_LOCALHOST_WARNING=0 ANSIBLE_FORKS=6
 
-# The publisher's media, once, on the controller.
-media=$sandbox/media
-mkdir -p "$media/rp/templates" "$media/cblinks" "$media/StandardTolvanConfiguration"
-cp "$installer" "$media/tolvanConfigInstaller"
-cp "$module" "$media/"
-printf 'rp index\n' >"$media/rp/index.txt"
-printf 'rp template\n' >"$media/rp/templates/basic.tpl"
-printf 'cblinks list\n' >"$media/cblinks/links.txt"
-printf 'standard configuration\n' >"$media/StandardTolvanConfiguration/standard.cfg"
-tar -C "$media" -czf "$sandbox/media.tar.gz" .
+# The publisher's media, once, on the controller, as a publisher makes it.
+payload=$sandbox/payload
+mkdir -p "$payload/rp/templates" "$payload/cblinks" "$payload/StandardTolvanConfiguration"
+printf 'rp index\n' >"$payload/rp/index.txt"
+printf 'rp template\n' >"$payload/rp/templates/basic.tpl"
+printf 'cblinks list\n' >"$payload/cblinks/links.txt"
+printf 'standard configuration\n' >"$payload/StandardTolvanConfiguration/standard.cfg"
+bash "$here/../../scripts/make_media.sh" --program "$installer" --module "$module" \
+  --tar "$sandbox/media.tar.gz" "$payload" "$sandbox/media" >/dev/null
 
 # A prefix whose C: holds the host product, registered in WIN.INI.
 make_prefix() {
@@ -105,7 +104,7 @@ for n in $(seq -w 1 "$hosts"); do
          fail "ws-$n: no prefix, but not failed with the installer's words" ;;
     5) grep -q "^fatal: \[ws-$n\].*tolvanConfigInstaller.missing must be a regular file of the media" \
          "$sandbox/first.out" || fail "ws-$n: no installer, but not failed with the role's words" ;;
-    *) diff -r "$media/rp" "$sandbox/hosts/$n/prefix/drive_c/Varden/Tintara/rp" >/dev/null ||
+    *) diff -r "$payload/rp" "$sandbox/hosts/$n/prefix/drive_c/Varden/Tintara/rp" >/dev/null ||
          fail "ws-$n: the payload is not installed" ;;
   esac
 done

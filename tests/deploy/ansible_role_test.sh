@@ -5,7 +5,8 @@
 # not, nor is one that copies the media from a folder on the host (given the role's modes
 # there); an installed file edited or a payload file changed makes a run changed again, by
 # the installer's summary; media taken out of the folder leaves the host; a check run
-# changes nothing; an archive is unpacked once, and one that is none fails and is not kept.
+# changes nothing; an archive is unpacked once, and one that is none fails and is not kept;
+# the media is laid out by scripts/make_media.sh, and its tar.gz and zip install as its folder.
 # A destination without the host product is declined, failing with the installer's message,
 # and installed into with force; files the installer passes over and a missing prefix fail
 # with what it said; a media path that is a link is refused, and so, as root, is another
@@ -73,20 +74,24 @@ printf 'WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=wi
 printf '[kelvo]\r\nLocation=C:\\Varden\\Tintara\r\n' >"$prefix/drive_c/windows/win.ini"
 printf 'host product library\n' >"$host/tolvanConfiguration.dll"
 
-# The publisher's media: the installer and its window module beside the payload, and a
-# folder it does not install.
+# The publisher's media, laid out by scripts/make_media.sh (with its tar.gz and zip): the
+# installer and its window module beside the payload. A folder the installer does not
+# install is added to it, and the whole made writable by all, as on a careless share: the
+# host's copy must not keep that.
+payload=$sandbox/payload
+mkdir -p "$payload/rp/templates" "$payload/cblinks" "$payload/StandardTolvanConfiguration" \
+  "$payload/ExtendedTolvanConfiguration"
+printf 'rp index\n' >"$payload/rp/index.txt"
+printf 'rp template\n' >"$payload/rp/templates/basic.tpl"
+printf 'cblinks list\n' >"$payload/cblinks/links.txt"
+printf 'standard configuration\n' >"$payload/StandardTolvanConfiguration/standard.cfg"
+printf 'extended configuration\n' >"$payload/ExtendedTolvanConfiguration/extended.cfg"
 media=$sandbox/media
-mkdir -p "$media/rp/templates" "$media/cblinks" "$media/StandardTolvanConfiguration" \
-  "$media/ExtendedTolvanConfiguration" "$media/docs"
-cp "$installer" "$media/tolvanConfigInstaller"
-cp "$module" "$media/"
-printf 'rp index\n' >"$media/rp/index.txt"
-printf 'rp template\n' >"$media/rp/templates/basic.tpl"
-printf 'cblinks list\n' >"$media/cblinks/links.txt"
-printf 'standard configuration\n' >"$media/StandardTolvanConfiguration/standard.cfg"
-printf 'extended configuration\n' >"$media/ExtendedTolvanConfiguration/extended.cfg"
+bash "$here/../../scripts/make_media.sh" --program "$installer" --module "$module" \
+  --tar "$sandbox/made.tar.gz" --zip "$sandbox/made.zip" "$payload" "$media" >/dev/null
+mkdir "$media/docs"
 printf 'read me; not installed\n' >"$media/docs/readme.txt"
-chmod -R go+w "$media"  # a careless share: the host's copy must not keep it writable
+chmod -R go+w "$media"
 
 # A JSON object of the names and values given in turn.
 json_object() {
@@ -168,6 +173,17 @@ grep -q '"event":"summary"' "$sandbox/transcripts/localhost.jsonl" ||
 play identical "$(json_object "${folder_vars[@]}" tolvan_configuration_destination "$host")" 0 0
 installer_changed identical 0
 said identical '"changed_files": []'
+
+# The archives made with the media, each into a media path of its own: the media is new
+# there, the installation the same; a second run of the same archive changes nothing.
+for made in made.tar.gz made.zip; do
+  made_vars=$(json_object tolvan_configuration_media_archive "$sandbox/$made" \
+    tolvan_configuration_media_path "$sandbox/host/opt/$made")
+  play "$made" "$made_vars" 1 0
+  installer_changed "$made" 0
+  media_modes_in "$sandbox/host/opt/$made"
+  play "$made.again" "$made_vars" 0 0
+done
 
 # Another installation holding the destination: exit code 5, failed with the installer's
 # words when no retry is allowed; installed once it has ended when retries are. The lock is
