@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/base/utf8.h"
+
 namespace platform {
 namespace {
 
@@ -82,33 +84,10 @@ constexpr UpperCaseRun kUpperCaseRuns[] = {
 constexpr char32_t kStrayByte = 0x80000000u;
 
 char32_t NextCharacter(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  const std::size_t length = lead < 0xC2   ? 1
-                             : lead < 0xE0 ? 2
-                             : lead < 0xF0 ? 3
-                             : lead < 0xF5 ? 4
-                                           : 1;
-  if (lead < 0x80 || length == 1 || at + length > text.size()) {
-    ++at;
-    return lead < 0x80 ? lead : kStrayByte | lead;
-  }
-  char32_t code = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) {
-      ++at;
-      return kStrayByte | lead;
-    }
-    code = (code << 6) | (next & 0x3F);
-  }
-  // Overlong forms, surrogates and code points beyond Unicode are no characters.
-  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kShortest[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-    ++at;
-    return kStrayByte | lead;
-  }
-  at += length;
-  return code;
+  const Utf8Sequence sequence = Utf8SequenceAt(text, at);
+  if (!sequence.valid) return kStrayByte | static_cast<unsigned char>(text[at++]);
+  at += sequence.length;
+  return sequence.character;
 }
 
 // A key that orders characters as their UTF-16 units order: a character beyond the Basic
@@ -125,21 +104,12 @@ char32_t UpperCharacter(char32_t character) {
   return character < 0x10000 ? WineUpperCase(character) : character;
 }
 
-void AppendUtf8(char32_t character, std::string& out) {
-  if ((character & kStrayByte) != 0 || character < 0x80) {
+// Appends `character` as NextCharacter took it: a stray byte as the byte itself.
+void AppendCharacter(char32_t character, std::string& out) {
+  if ((character & kStrayByte) != 0) {
     out += static_cast<char>(character & 0xFF);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (character >> 18));
-    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
+    AppendUtf8(character, out);
   }
 }
 
@@ -301,7 +271,7 @@ std::string FoldedName(std::string_view name) {
   std::string folded;
   folded.reserve(name.size());
   for (std::size_t at = 0; at < name.size();)
-    AppendUtf8(UpperCharacter(NextCharacter(name, at)), folded);
+    AppendCharacter(UpperCharacter(NextCharacter(name, at)), folded);
   return folded;
 }
 

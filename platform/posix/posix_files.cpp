@@ -89,6 +89,27 @@ int OpenFlagsOf(const char* mode) {
   return flags;
 }
 
+// `fd`, opened without waiting, when it is a regular file, its status flags then the
+// caller's `flags` alone (O_NONBLOCK goes); else closed, -1 and errno as Windows tells it: a
+// folder EACCES, anything else but a file kNotRegularFileErrno.
+int KeptIfRegular(int fd, int flags) {
+  struct stat status {};
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EACCES;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = kNotRegularFileErrno;
+  } else if (fcntl(fd, F_SETFL, flags) != 0) {
+    error = errno;
+  }
+  if (error == 0) return fd;
+  close(fd);
+  errno = error;
+  return -1;
+}
+
 // A file opened for writing is never reached through a link of its own: a link there is
 // refused (ELOOP), so nothing is written where it leads. A folder fails as on Windows. A
 // FIFO, socket or device is refused too, and is not opened where the entry shows it: a
@@ -103,24 +124,7 @@ int OpenForWriting(const NativePath& native, int flags) {
   const int fd =
       open(native.path.c_str(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return FailForLibrary();
-  struct stat status {};
-  int error = 0;
-  if (fstat(fd, &status) != 0) {
-    error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    error = EACCES;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = kNotRegularFileErrno;
-  } else if (fcntl(fd, F_SETFL, flags) != 0) {
-    // The file status flags become the caller's alone: O_NONBLOCK goes.
-    error = errno;
-  }
-  if (error != 0) {
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  return KeptIfRegular(fd, flags);
 }
 
 }  // namespace
@@ -159,23 +163,7 @@ int posixOpenRegularForReading(const std::string& path, int flags, const struct 
     fd = openat(source.folder(), source.name(), flags | kOpenFlags);
     if (fd < 0) return FailForLibrary();
   }
-  int error = 0;
-  if (fstat(fd, &status) != 0) {
-    error = errno;
-  } else if (S_ISDIR(status.st_mode)) {
-    error = EACCES;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = kNotRegularFileErrno;
-  } else if (fcntl(fd, F_SETFL, flags) != 0) {
-    // The file status flags become the caller's alone: O_NONBLOCK goes.
-    error = errno;
-  }
-  if (error != 0) {
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  return KeptIfRegular(fd, flags);
 }
 
 DWORD posixAttributesOf(const struct stat& entry, const struct stat& target, dev_t folderDevice) {
