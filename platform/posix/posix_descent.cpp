@@ -26,6 +26,7 @@ std::vector<Level> chain;
 struct Reached {
   std::string folder;
   int opened = -1;
+  bool read = false;
 };
 Reached reached;
 
@@ -58,6 +59,14 @@ int posixDescend(const std::string& folder) {
   Close(reached.opened);
   reached = {folder, opened};
   return opened;
+}
+
+bool posixRewindHeld(int opened) {
+  if (reached.opened == opened && !reached.read) {
+    reached.read = true;
+    return true;
+  }
+  return lseek(opened, 0, SEEK_SET) == 0;
 }
 
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children) {

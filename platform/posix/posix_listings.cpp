@@ -183,7 +183,7 @@ CurrentListing posixCurrentListingOf(const std::string& folder) {
   if (current.listing != nullptr) return current;
   // The chain's descriptor may have been read before.
   FolderListing listing;
-  if (lseek(current.opened, 0, SEEK_SET) == 0 && posixReadListing(current.opened, listing)) {
+  if (posixRewindHeld(current.opened) && posixReadListing(current.opened, listing)) {
     current.listing = posixKeepListing(folder, status, std::move(listing));
   }
   return current;

@@ -92,7 +92,7 @@ const FolderListing* ListingIn(const NativePath& folder, int opened, const struc
                                bool owned) {
   if (const FolderListing* listing = posixCachedListing(folder.path, status)) return listing;
   FolderListing read;
-  if (!owned && lseek(opened, 0, SEEK_SET) != 0) return nullptr;
+  if (!owned && !posixRewindHeld(opened)) return nullptr;
   if (!posixReadListing(opened, read)) return nullptr;
   return posixKeepListing(folder.path, status, std::move(read));
 }

@@ -235,6 +235,9 @@ constexpr int kNotDescended = -2;
 // from its parent's without following a link, or -1 with errno set (ELOOP or ENOTDIR when
 // a link or file has taken its place); kNotDescended for any other folder.
 int posixDescend(const std::string& folder);
+// Readies `opened`, a descriptor posixDescend gave, to be listed from its first entry; false
+// with errno set when it cannot be. A folder just reached and not yet read needs no seek.
+bool posixRewindHeld(int opened);
 // The search has listed the native `folder`, open as `opened`, which the chain now owns,
 // and named `children` in it as real folders. Levels that do not hold the folder are let go.
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children);
