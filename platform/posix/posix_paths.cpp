@@ -196,6 +196,7 @@ bool ResolveLastInListing(const WindowsPath& path, std::size_t count, NativePath
   std::string whole = Joined(folder, last);
   if (const int held = posixDescend(whole); held >= 0 && fstat(held, &native.status) == 0) {
     Found(std::move(whole), native);
+    native.held = held;
     return true;
   }
   const CurrentListing current = posixCurrentListingOf(folder.empty() ? "." : folder);
@@ -300,6 +301,7 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
 }
 
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
+  native.held = -1;
   // Most often the folder of the last component exists as written (a walk asks for names
   // that are not there in folders it has just found): its listing decides.
   if (count > 0 && ResolveLastInListing(path, count, native)) return;

@@ -70,9 +70,10 @@ int OpenToList(const NativePath& folder, struct stat& status, bool& owned) {
     return -1;
   }
   // The lstat already tells the device and the stamp, unless the folder was reached through
-  // a link or is held open.
+  // a link or is held open; of a held folder, the lookup that found it took the stat.
   status = folder.status;
-  if ((!owned || S_ISLNK(status.st_mode)) && fstat(opened, &status) != 0) {
+  const bool statusOfOpened = owned ? !S_ISLNK(status.st_mode) : folder.held == opened;
+  if (!statusOfOpened && fstat(opened, &status) != 0) {
     posixSetLastError(posixErrorOfErrno(errno));
     if (owned) close(opened);
     return -1;

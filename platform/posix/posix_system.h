@@ -161,6 +161,7 @@ struct NativePath {
   DWORD missing = ERROR_SUCCESS;  // otherwise: ERROR_FILE_NOT_FOUND when only the last
                                   // component is missing, else why the path fails
   bool namesDevice = false;       // as WindowsPath's
+  int held = -1;                  // the walk's descriptor `status` is the fstat of, else -1
 };
 // Finds the first `count` components of `path`, each in any letter case when the exact one
 // does not exist.
