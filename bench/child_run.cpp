@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 extern char** environ;
 
@@ -56,6 +57,16 @@ int OpenOutput(const std::filesystem::path& file) {
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::runtime_error("cannot write " + file.string() + ": " + strerror(errno));
   return fd;
+}
+
+// The rchar line of /proc/`process`/io, which an ended process not yet reaped still has;
+// -1 when there is none.
+long long BytesRead(pid_t process) {
+  std::ifstream io("/proc/" + std::to_string(process) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("rchar: ", 0) == 0) return std::stoll(line.substr(7));
+  }
+  return -1;
 }
 
 }  // namespace
@@ -101,11 +112,16 @@ RunResult RunChild(const Command& command, const std::filesystem::path& scratch,
     }
     close(pidfd);
   }
+  // Waited for without reaping, so that its /proc entry still holds what it read.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.bytesRead = BytesRead(child);
   int status = 0;
   rusage usage{};
   while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   runningChild = 0;
 
   result.peakRssKiB = usage.ru_maxrss;
