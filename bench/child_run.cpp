@@ -2,6 +2,7 @@
 #include "bench/child_run.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -81,6 +82,9 @@ RunResult RunChild(const Command& command, const std::filesystem::path& scratch,
   const int output = OpenOutput(outputFile), errors = OpenOutput(errorFile);
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
+  // A child's peak resident size counts the memory it had from the harness by fork, before
+  // its exec: what the harness freed goes back to the system first.
+  malloc_trim(0);
   RunResult result;
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();

@@ -166,21 +166,36 @@ void CheckCopies(const Programs& programs, const fs::path& work, Verdicts& verdi
   }
 }
 
-// The byte meter: a child that reads a file twice is measured at twice its size at least,
-// and one that reads nothing at less than the file's size.
-void CheckByteMeter(const fs::path& work, Verdicts& verdicts) {
-  const fs::path file = work / "meter/read.bin";
-  fs::create_directories(file.parent_path());
+// The meters: a child that reads a file twice is measured at twice its size at least, and
+// one that reads nothing at less than the file's size; the peak resident size of a small
+// program stays its own after the harness has used memory and freed it.
+void CheckMeters(const fs::path& work, Verdicts& verdicts) {
+  const fs::path scratch = work / "meter";
+  const fs::path file = scratch / "read.bin";
+  fs::create_directories(scratch);
   constexpr long long kSize = 4 << 20;
   WriteFile(file, kSize, 1);
-  const fs::path scratch = work / "meter";
   const long long twice =
       RunChild({{"/bin/cat", file.string(), file.string()}, {}}, scratch, 60).bytesRead;
   verdicts.Expect(true, "the bytes read of cat reading a file twice",
                   twice >= 2 * kSize ? "" : "measured " + std::to_string(twice));
-  const long long none = RunChild({{"/bin/true"}, {}}, scratch, 60).bytesRead;
+  const RunResult idle = RunChild({{"/bin/true"}, {}}, scratch, 60);
   verdicts.Expect(true, "the bytes read of a program that reads nothing",
-                  none >= 0 && none < kSize ? "" : "measured " + std::to_string(none));
+                  idle.bytesRead >= 0 && idle.bytesRead < kSize
+                      ? ""
+                      : "measured " + std::to_string(idle.bytesRead));
+  // As the checks read transcripts: a large file, then smaller ones, which glibc then keeps
+  // on its heap when they are freed.
+  const fs::path large = scratch / "large.bin";
+  WriteFile(large, 6 * kSize, 2);
+  ReadWhole(large);
+  for (int i = 0; i < 4; ++i) ReadWhole(file);
+  const long afterUse = RunChild({{"/bin/true"}, {}}, scratch, 60).peakRssKiB;
+  verdicts.Expect(true, "the peak resident size of a program run after the harness read files",
+                  afterUse <= idle.peakRssKiB + 512
+                      ? ""
+                      : std::to_string(afterUse) + " KiB, not about " +
+                            std::to_string(idle.peakRssKiB) + " KiB");
 }
 
 }  // namespace
@@ -189,7 +204,7 @@ bool SelfCheck(const Programs& programs, const fs::path& work) {
   Verdicts verdicts;
   CheckScans(programs, work / "scan", verdicts);
   CheckCopies(programs, work, verdicts);
-  CheckByteMeter(work, verdicts);
+  CheckMeters(work, verdicts);
   std::printf("%s\n", verdicts.AllAsExpected()
                           ? "every check passes right answers and rejects wrong ones"
                           : "SOME CHECK DID NOT DO ITS WORK");
