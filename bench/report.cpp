@@ -148,9 +148,9 @@ TargetRow ReadRow(const std::string& work, const CaseResult& result, const std::
   const long long read = of.Measured() ? of.MedianBytesRead() : -1;
   if (read < 0) return row;
   row.subject = MegabytesText(read / 1024) + " read";
-  const double multiple = double(read) / double(result.payloadBytes);
-  row.ratio = Format("%.2fx", multiple);
-  row.met = std::round(multiple * 100) / 100 <= limit ? "yes" : "no";
+  row.ratio = ReadText(of, result.payloadBytes);
+  row.met =
+      std::round(100.0 * double(read) / double(result.payloadBytes)) / 100 <= limit ? "yes" : "no";
   return row;
 }
 
