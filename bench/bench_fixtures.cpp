@@ -237,7 +237,8 @@ void WriteFile(const fs::path& file, std::size_t size, std::uint64_t seed) {
   const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Fail("cannot write", file);
   Bytes bytes(seed);
-  static char block[1 << 20];
+  // Small: what the harness has touched counts in the peak of every child it forks after.
+  static char block[64 * 1024];
   for (std::size_t written = 0; written < size;) {
     const std::size_t part = std::min(sizeof block, size - written);
     bytes.Fill(block, part);

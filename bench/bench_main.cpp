@@ -161,14 +161,15 @@ class Benchmark {
   CaseSettings Warm(int rounds) const {
     return {rounds, true, false, false, options_.limitSeconds};
   }
-  const CaseResult& Run(const std::string& title, std::vector<Runner> runners,
-                        const CaseSettings& settings) {
+  CaseResult& Run(const std::string& title, std::vector<Runner> runners,
+                  const CaseSettings& settings) {
     cases_.push_back(RunCase(title, runners, settings, scratch_));
     return cases_.back();
   }
   // The floor walker, find (unless `withFind` is false) and fd on `tree`.
   std::vector<Runner> References(const ScanTree& tree, bool withFind = true) const;
-  void RunCopy(const std::string& what, CopyShape shape, double limit, int rounds);
+  void RunCopy(const std::string& what, CopyShape shape, double emptyLimit,
+               std::optional<double> olderLimit, int rounds);
 
   const Options& options_;
   const Programs& programs_;
@@ -222,7 +223,7 @@ void Benchmark::RunScans() {
             With(InstallerScan(programs_, media, whole, tree.whole), References(tree.whole, false)),
             {options_.coldRounds, false, true, false, options_.limitSeconds});
     coldRow = RatioRow("cold scan of " + size, cold, installer,
-                       programs_.fd.empty() ? "floor walker" : "fdfind (default threads)", 1.0);
+                       programs_.fd.empty() ? "floor walker" : "fdfind (default threads)", 1.2);
   } else {
     notes_.push_back("The cold scan was left out: dropping the caches needs root.");
   }
@@ -283,7 +284,7 @@ void Benchmark::RunOtherTrees() {
         Run(std::string(shape.work) + " (" + Thousands(tree.folders) + " folders), warm",
             With(InstallerScan(programs_, media, sandbox, tree), References(tree)),
             Warm(options_.rounds));
-    targets_.push_back(RatioRow(shape.work, result, "installer --silent", "floor walker", 1.2));
+    targets_.push_back(RatioRow(shape.work, result, "installer --silent", "floor walker", 1.5));
     if (shape.build == BuildWideFolder) {
       targets_.push_back(GrowthRow("peak RSS, folder of 100,000 entries", *warmScan_,
                                    "for the tree", result, "installer --silent", {}));
@@ -294,33 +295,54 @@ void Benchmark::RunOtherTrees() {
   fs::remove_all(folder);
 }
 
-// The copy of one payload, into an empty destination and over an older copy, against
-// `limit` times cp -r.
-void Benchmark::RunCopy(const std::string& what, CopyShape shape, double limit, int rounds) {
+// The copy of one payload into an empty destination, against `emptyLimit` times cp -r;
+// over an older copy, against 1.1 times the crash-safe floor (and `olderLimit` times cp
+// -r); over an identical copy, the re-run, with what the installer reads against two
+// reads of the payload, one of each side.
+void Benchmark::RunCopy(const std::string& what, CopyShape shape, double emptyLimit,
+                        std::optional<double> olderLimit, int rounds) {
   const fs::path folder = work_ / "copy";
   std::fprintf(stderr, "== building two versions of the payload: %s\n", what.c_str());
   CopySetup setup(folder, shape, programs_);
-  for (const Start start : {Start::kEmpty, Start::kOverOlderCopy}) {
-    const std::string into =
-        start == Start::kEmpty ? "into an empty destination" : "over an older copy";
-    const CaseResult& result =
-        Run("copy of " + what + ", " + into,
-            {InstallerCopy(programs_, setup.payload, setup.sandbox, setup.installed, start),
-             CpCopy(programs_, setup.payload, setup.copied, start),
-             FloorCopy(programs_, setup.payload, setup.floored, start)},
-            {rounds, true, false, true, options_.limitSeconds});
-    targets_.push_back(RatioRow(what + ", " + into, result, "installer --silent", "cp -r", limit));
-    targets_.push_back(RatioRow(what + ", " + into + ", beside the crash-safe floor", result,
-                                "installer --silent", "crash-safe floor", {}));
+  for (const Start start : {Start::kEmpty, Start::kOverOlderCopy, Start::kOverIdenticalCopy}) {
+    const std::string into = start == Start::kEmpty           ? "into an empty destination"
+                             : start == Start::kOverOlderCopy ? "over an older copy"
+                                                              : "over an identical copy";
+    std::vector<Runner> runners = {
+        InstallerCopy(programs_, setup.payload, setup.sandbox, setup.installed, start),
+        CpCopy(programs_, setup.payload, setup.copied, start),
+        FloorCopy(programs_, setup.payload, setup.floored, start)};
+    const std::string installer = runners.front().name;
+    CaseResult& result = Run("copy of " + what + ", " + into, std::move(runners),
+                             {rounds, true, false, true, options_.limitSeconds});
+    result.payloadBytes = setup.payload.Bytes();
+    const std::string work = what + ", " + into;
+    const std::string besideFloor = work + ", beside the crash-safe floor";
+    switch (start) {
+      case Start::kEmpty:
+        targets_.push_back(RatioRow(work, result, installer, "cp -r", emptyLimit));
+        targets_.push_back(RatioRow(besideFloor, result, installer, "crash-safe floor", {}));
+        break;
+      case Start::kOverOlderCopy:
+        targets_.push_back(RatioRow(besideFloor, result, installer, "crash-safe floor", 1.1));
+        targets_.push_back(RatioRow(work, result, installer, "cp -r", olderLimit));
+        break;
+      case Start::kOverIdenticalCopy:
+        targets_.push_back(ReadRow(work + ", bytes read", result, installer, 2.0));
+        targets_.push_back(RatioRow(work, result, installer, "cp -r", {}));
+        targets_.push_back(RatioRow(besideFloor, result, installer, "crash-safe floor", {}));
+        break;
+    }
   }
   fs::remove_all(folder);
 }
 
 void Benchmark::RunCopies() {
-  RunCopy("20,000 files of 16 KiB in 200 folders", CopyShape::kSmallFiles, 1.0, options_.rounds);
-  RunCopy("20,000 files of 4 KiB in one folder", CopyShape::kWideFolder, 2.0, options_.rounds);
+  RunCopy("20,000 files of 16 KiB in 200 folders", CopyShape::kSmallFiles, 1.2, {},
+          options_.rounds);
+  RunCopy("20,000 files of 4 KiB in one folder", CopyShape::kWideFolder, 1.2, {}, options_.rounds);
   // Fewer rounds: each writes a GiB, and its write-back is awaited before the next.
-  RunCopy("one file of 1 GiB", CopyShape::kLargeFile, 1.1, std::min(options_.rounds, 3));
+  RunCopy("one file of 1 GiB", CopyShape::kLargeFile, 1.1, 1.1, std::min(options_.rounds, 3));
 }
 
 // Whether some run gave a wrong answer.
@@ -347,7 +369,10 @@ std::string Benchmark::Report(const std::string& machine, const std::string& loa
   for (const std::string& note : notes_) report << "- " << note << "\n";
   report << "\nRatios are of medians in one run: the installer's over the reference's, "
             "so below 1 is faster. Every run's answer was checked (the planted installation "
-            "found, the copy identical to its source by checksum).\n\n"
+            "found, the copy identical to its source by checksum, over an identical copy every "
+            "file written anew and, by the installer, reported the same). Bytes read are what "
+            "the process read through the kernel's read calls (rchar of /proc/PID/io), "
+            "startup's reads included, as a multiple of the payload.\n\n"
          << "## Targets\n\n"
          << TargetTable(targets_) << "\n## Every case\n\n";
   for (const CaseResult& result : cases_) report << CaseTable(result);

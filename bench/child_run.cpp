@@ -2,6 +2,7 @@
 #include "bench/child_run.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 extern char** environ;
 
@@ -58,6 +60,16 @@ int OpenOutput(const std::filesystem::path& file) {
   return fd;
 }
 
+// The rchar line of /proc/`process`/io, which an ended process not yet reaped still has;
+// -1 when there is none.
+long long BytesRead(pid_t process) {
+  std::ifstream io("/proc/" + std::to_string(process) + "/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.rfind("rchar: ", 0) == 0) return std::stoll(line.substr(7));
+  }
+  return -1;
+}
+
 }  // namespace
 
 RunResult RunChild(const Command& command, const std::filesystem::path& scratch,
@@ -70,6 +82,9 @@ RunResult RunChild(const Command& command, const std::filesystem::path& scratch,
   const int output = OpenOutput(outputFile), errors = OpenOutput(errorFile);
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
+  // A child's peak resident size counts the memory it had from the harness by fork, before
+  // its exec: what the harness freed goes back to the system first.
+  malloc_trim(0);
   RunResult result;
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
@@ -101,11 +116,16 @@ RunResult RunChild(const Command& command, const std::filesystem::path& scratch,
     }
     close(pidfd);
   }
+  // Waited for without reaping, so that its /proc entry still holds what it read.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.bytesRead = BytesRead(child);
   int status = 0;
   rusage usage{};
   while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   runningChild = 0;
 
   result.peakRssKiB = usage.ru_maxrss;

@@ -1,5 +1,5 @@
 // One timed run of a program as a child process (fork, exec, wait4): its wall time, how it
-// ended, its peak resident size and what it wrote.
+// ended, its peak resident size, the bytes it read and what it wrote.
 #pragma once
 
 #include <filesystem>
@@ -20,8 +20,11 @@ struct RunResult {
   int exitCode = -1;  // -1 when a signal ended it
   int signal = 0;
   long peakRssKiB = 0;  // wait4's ru_maxrss
-  std::string output;   // standard output
-  std::string errors;   // standard error
+  // The bytes it read through read, pread, readv, sendfile and copy_file_range, its
+  // threads' included (rchar of /proc/PID/io; a file it maps is not counted); -1 unknown.
+  long long bytesRead = -1;
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 // Runs `command` with its standard output and error in files of `scratch`, its input

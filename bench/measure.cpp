@@ -39,6 +39,7 @@ bool RunOnce(Runner& runner, const CaseSettings& settings, const std::filesystem
   if (timed) {
     timing.seconds.push_back(result.seconds);
     timing.peakRssKiB.push_back(result.peakRssKiB);
+    timing.bytesRead.push_back(result.bytesRead);
   }
   std::fprintf(stderr, "    %-34s %8.3f s %8.1f MB%s\n", runner.name.c_str(), result.seconds,
                result.peakRssKiB / 1024.0, timed ? "" : "  (warm-up)");
@@ -51,6 +52,10 @@ double Timing::Median() const { return MedianOf(seconds); }
 double Timing::Fastest() const { return *std::min_element(seconds.begin(), seconds.end()); }
 double Timing::Slowest() const { return *std::max_element(seconds.begin(), seconds.end()); }
 long Timing::MedianRssKiB() const { return MedianOf(peakRssKiB); }
+long long Timing::MedianBytesRead() const {
+  if (std::find(bytesRead.begin(), bytesRead.end(), -1) != bytesRead.end()) return -1;
+  return MedianOf(bytesRead);
+}
 
 const Timing& CaseResult::Of(const std::string& name) const {
   for (const Timing& timing : timings) {
@@ -73,7 +78,9 @@ CaseResult RunCase(const std::string& title, std::vector<Runner>& runners,
                     (settings.warmUp ? " after a warm-up run" : "") +
                     (settings.cold ? ", caches dropped before each run" : ", warm cache") +
                     (settings.flush ? ", dirty pages written out before each run" : "");
-  for (const Runner& runner : runners) result.timings.push_back({runner.name, {}, {}, "", false});
+  for (const Runner& runner : runners) {
+    result.timings.push_back({runner.name, {}, {}, {}, "", false});
+  }
   std::vector<bool> going(runners.size(), true);
   std::fprintf(stderr, "== %s (%s)\n", title.c_str(), result.settings.c_str());
   const int rounds = settings.rounds + (settings.warmUp ? 1 : 0);

@@ -33,7 +33,8 @@ struct Timing {
   std::string name;
   std::vector<double> seconds;
   std::vector<long> peakRssKiB;
-  std::string failure;  // the first wrong answer, if any; its runs then stopped
+  std::vector<long long> bytesRead;  // -1 where unknown
+  std::string failure;               // the first wrong answer, if any; its runs then stopped
   bool timedOut = false;
 
   bool Measured() const { return failure.empty() && !timedOut && !seconds.empty(); }
@@ -41,6 +42,8 @@ struct Timing {
   double Fastest() const;
   double Slowest() const;
   long MedianRssKiB() const;
+  // The median of the bytes read; -1 when some run's are unknown.
+  long long MedianBytesRead() const;
 };
 
 struct CaseResult {
@@ -48,6 +51,9 @@ struct CaseResult {
   std::string settings;         // how it was run, for the report
   std::vector<Timing> timings;  // in the order of the runners; the first is the subject
   double limitSeconds = 0;
+  // The bytes of the payload a copy case copies, which the bytes read are set against; 0
+  // where the bytes read are not reported.
+  long long payloadBytes = 0;
 
   // The timing of the program named so; the first one when none is.
   const Timing& Of(const std::string& name) const;

@@ -6,6 +6,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -63,6 +64,13 @@ std::string FileSystemOf(const std::filesystem::path& folder) {
 
 // subject / reference, as "1.23x".
 std::string Ratio(double subject, double reference) { return Format("%.2fx", subject / reference); }
+
+// The median bytes `timing` read as a multiple of `payloadBytes`, or why there is none.
+std::string ReadText(const Timing& timing, long long payloadBytes) {
+  if (!timing.Measured()) return "—";
+  const long long read = timing.MedianBytesRead();
+  return read < 0 ? "unknown" : Ratio(double(read), double(payloadBytes));
+}
 
 }  // namespace
 
@@ -124,6 +132,28 @@ TargetRow GrowthRow(const std::string& work, const CaseResult& smaller,
   return row;
 }
 
+TargetRow ReadRow(const std::string& work, const CaseResult& result, const std::string& subject,
+                  double limit) {
+  const Timing& of = result.Of(subject);
+  TargetRow row{work,
+                "",
+                "payload " + MegabytesText(result.payloadBytes / 1024),
+                "—",
+                Format("≤ %.1fx", limit),
+                "—"};
+  if (!of.failure.empty()) {
+    row.met = "no (wrong answer)";
+    return row;
+  }
+  const long long read = of.Measured() ? of.MedianBytesRead() : -1;
+  if (read < 0) return row;
+  row.subject = MegabytesText(read / 1024) + " read";
+  row.ratio = ReadText(of, result.payloadBytes);
+  row.met =
+      std::round(100.0 * double(read) / double(result.payloadBytes)) / 100 <= limit ? "yes" : "no";
+  return row;
+}
+
 std::string TargetTable(const std::vector<TargetRow>& rows) {
   std::ostringstream table;
   table << "| work | installer | reference | ratio | target | met |\n"
@@ -138,10 +168,12 @@ std::string TargetTable(const std::vector<TargetRow>& rows) {
 std::string CaseTable(const CaseResult& result) {
   std::ostringstream table;
   const Timing& subject = result.timings.front();
+  const bool reads = result.payloadBytes > 0;
   table << "### " << result.title << "\n\n"
         << result.settings << ".\n\n"
-        << "| program | median | fastest | slowest | " << subject.name << " ÷ this | peak RSS |\n"
-        << "|---|---|---|---|---|---|\n";
+        << "| program | median | fastest | slowest | " << subject.name << " ÷ this | peak RSS |"
+        << (reads ? " read ÷ payload |\n" : "\n") << "|---|---|---|---|---|---|"
+        << (reads ? "---|\n" : "\n");
   std::string failures;
   for (const Timing& timing : result.timings) {
     if (!timing.failure.empty()) failures += "- " + timing.name + ": " + timing.failure + "\n";
@@ -153,6 +185,7 @@ std::string CaseTable(const CaseResult& result) {
     } else {
       table << "— | — | — | —";
     }
+    if (reads) table << " | " << ReadText(timing, result.payloadBytes);
     table << " |\n";
   }
   if (!failures.empty()) table << "\nWrong answers:\n\n" << failures;

@@ -36,9 +36,16 @@ TargetRow GrowthRow(const std::string& work, const CaseResult& smaller,
                     const std::string& smallerIs, const CaseResult& larger,
                     const std::string& subject, std::optional<double> limit);
 
+// The bytes `subject` read in `result`, as a multiple of the case's payload, against
+// `limit` times: startup's reads (its libraries, its settings) count too, so the multiple
+// is judged as shown, to two decimals.
+TargetRow ReadRow(const std::string& work, const CaseResult& result, const std::string& subject,
+                  double limit);
+
 std::string TargetTable(const std::vector<TargetRow>& rows);
 // Every program of the case: median, fastest and slowest run, the subject's median over
-// the program's (the first row is the subject), and the median peak resident size.
+// the program's (the first row is the subject), the median peak resident size and, where
+// the case has a payload, the median bytes read as a multiple of it.
 std::string CaseTable(const CaseResult& result);
 
 }  // namespace bench

@@ -1,8 +1,15 @@
 // Only the commands of the benchmark's programs and the checks of their answers.
 #include "bench/runners.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "bench/tree_digest.h"
 
@@ -104,40 +111,147 @@ void RemovePayload(const fs::path& destination) {
   for (const std::string& folder : kPayloadFolders) fs::remove_all(destination / folder);
 }
 
-// Readies `destination` for a copy that starts as `start` says; gives the version to copy,
-// the other one than it holds.
+// Puts `version` of the payload in `destination`, in place of what it holds.
+void Fill(PayloadVersions& payload, Destination& destination, int version) {
+  RemovePayload(destination.folder);
+  payload.Use(version);
+  for (const std::string& folder : kPayloadFolders) {
+    fs::copy(payload.Media() / folder, destination.folder / folder, fs::copy_options::recursive);
+  }
+}
+
+// Readies `destination` for a copy that starts as `start` says; gives the version to copy:
+// the one it holds over an identical copy, otherwise the other one.
 int ReadyDestination(PayloadVersions& payload, Destination& destination, Start start) {
-  const int version = destination.holds == 0 ? 1 : 0;
+  const int held = destination.holds;
+  const int version =
+      start == Start::kOverIdenticalCopy ? (held == 1 ? 1 : 0) : (held == 0 ? 1 : 0);
+  const int holding = start == Start::kOverOlderCopy ? 1 - version : version;
   if (start == Start::kEmpty) {
     RemovePayload(destination.folder);
-  } else if (destination.holds != 1 - version) {
-    RemovePayload(destination.folder);
-    payload.Use(1 - version);
-    for (const std::string& folder : kPayloadFolders) {
-      fs::copy(payload.Media() / folder, destination.folder / folder, fs::copy_options::recursive);
-    }
+  } else if (held != holding) {
+    Fill(payload, destination, holding);
   }
   destination.holds = -1;
   payload.Use(version);
   return version;
 }
 
+// The file systems' clock once it has moved on by a tick: every file written before has an
+// older ctime, every file written from now on one at least as new.
+timespec NextTick() {
+  timespec before{}, now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &before);
+  do {
+    usleep(500);
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  } while (now.tv_sec == before.tv_sec && now.tv_nsec == before.tv_nsec);
+  return now;
+}
+
+// What shows that not every file of the payload in `destination` was written during the
+// run that began at `since`: the count of those whose ctime is older.
+std::string NotWrittenAnew(const fs::path& destination, const timespec& since) {
+  long older = 0;
+  std::string first;
+  for (const std::string& folder : kPayloadFolders) {
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(destination / folder)) {
+      struct stat status {};
+      if (lstat(entry.path().c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
+      if (status.st_ctim.tv_sec > since.tv_sec ||
+          (status.st_ctim.tv_sec == since.tv_sec && status.st_ctim.tv_nsec >= since.tv_nsec)) {
+        continue;
+      }
+      if (older++ == 0) first = entry.path().string();
+    }
+  }
+  if (older == 0) return "";
+  return std::to_string(older) + " files in " + destination.string() +
+         " were not written during the run, " + first + " the first";
+}
+
 // A copy's runner: ready the destination, run `command`, and check the destination holds
-// the version copied.
+// the version copied, every file written anew when it held that version already.
 Runner CopyRunner(const std::string& name, Command command, PayloadVersions& payload,
                   Destination& destination, Start start) {
-  auto copying = std::make_shared<int>(0);
+  struct Copying {
+    int version = 0;
+    timespec began{};
+  };
+  auto run = std::make_shared<Copying>();
   return {name, std::move(command),
-          [&payload, &destination, start, copying] {
-            *copying = ReadyDestination(payload, destination, start);
+          [&payload, &destination, start, run] {
+            run->version = ReadyDestination(payload, destination, start);
+            if (start == Start::kOverIdenticalCopy) run->began = NextTick();
           },
-          EndsWellAnd([&payload, &destination, copying](const RunResult&) -> std::string {
-            if (TreeDigest(destination.folder, kPayloadFolders) != payload.Digest(*copying)) {
+          EndsWellAnd([&payload, &destination, start, run](const RunResult&) -> std::string {
+            if (TreeDigest(destination.folder, kPayloadFolders) != payload.Digest(run->version)) {
               return "the copy in " + destination.folder.string() + " differs from its source";
             }
-            destination.holds = *copying;
+            if (start == Start::kOverIdenticalCopy) {
+              const std::string older = NotWrittenAnew(destination.folder, run->began);
+              if (!older.empty()) return older;
+            }
+            destination.holds = run->version;
             return "";
           })};
+}
+
+// The number after "`name`": in a transcript line; -1 when it has none.
+long IntegerField(const std::string& line, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return -1;
+  return std::strtol(line.c_str() + at + key.size(), nullptr, 10);
+}
+
+// What the transcript of a copy over an identical copy shows wrong: a file copied as other
+// than "same", fewer or more than `files` copied, or a summary that does not count them
+// all the same and nothing else done.
+std::string NotAllSame(const std::string& transcript, long files) {
+  long same = 0;
+  std::string other, summary;
+  std::istringstream lines(transcript);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("{\"event\":\"summary\"", 0) == 0) summary = WithoutTime(line);
+    if (line.rfind("{\"event\":\"copied\"", 0) != 0) continue;
+    if (line.find(",\"action\":\"same\"}") != std::string::npos) {
+      ++same;
+    } else if (other.empty()) {
+      other = WithoutTime(line);
+    }
+  }
+  if (!other.empty()) return "a file copied as not the same: " + other;
+  if (same != files) {
+    return "the transcript shows " + std::to_string(same) + " files copied the same, not " +
+           std::to_string(files);
+  }
+  if (summary.empty()) return "the transcript has no summary";
+  for (const auto& [field, count] :
+       std::vector<std::pair<const char*, long>>{{"folders_created", 0},
+                                                 {"files_new", 0},
+                                                 {"files_replaced", 0},
+                                                 {"files_same", files},
+                                                 {"files_not_copied", 0}}) {
+    if (IntegerField(summary, field) != count) {
+      return "the summary " + summary + " has not " + field + " " + std::to_string(count);
+    }
+  }
+  return "";
+}
+
+// The files of the payload below `media` and their bytes.
+std::pair<long, long long> PayloadSize(const fs::path& media) {
+  std::pair<long, long long> size{0, 0};
+  for (const std::string& folder : kPayloadFolders) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(media / folder)) {
+      if (!entry.is_regular_file()) continue;
+      ++size.first;
+      size.second += static_cast<long long>(entry.file_size());
+    }
+  }
+  return size;
 }
 
 }  // namespace
@@ -231,6 +345,7 @@ PayloadVersions::PayloadVersions(const fs::path& folder, CopyShape shape,
     PlacePrograms(place, programs);
     digests_[version] = TreeDigest(place, kPayloadFolders);
   }
+  std::tie(files_, bytes_) = PayloadSize(media_);
 }
 
 void PayloadVersions::Use(int version) {
@@ -257,10 +372,29 @@ CopySetup::CopySetup(const fs::path& folder, CopyShape shape, const Programs& pr
 
 Runner InstallerCopy(const Programs& programs, PayloadVersions& payload, const Sandbox& sandbox,
                      Destination& destination, Start start) {
-  return CopyRunner("installer --silent",
-                    {{(payload.Media() / programs.installer.filename()).string(), "--silent"},
-                     sandbox.Environment()},
-                    payload, destination, start);
+  Command command{{(payload.Media() / programs.installer.filename()).string(), "--silent"},
+                  sandbox.Environment()};
+  if (start != Start::kOverIdenticalCopy) {
+    return CopyRunner("installer --silent", std::move(command), payload, destination, start);
+  }
+  // Its transcript at the level that still has every file and the summary.
+  const fs::path transcript = sandbox.home / "copy.jsonl";
+  for (const char* argument : {"--log", transcript.c_str(), "--log-level", "audit"}) {
+    command.argv.emplace_back(argument);
+  }
+  Runner runner =
+      CopyRunner("installer --silent --log", std::move(command), payload, destination, start);
+  const auto copyPrepare = runner.prepare;
+  const auto copyCheck = runner.check;
+  runner.prepare = [copyPrepare, transcript] {
+    fs::remove(transcript);
+    copyPrepare();
+  };
+  runner.check = [copyCheck, transcript, &payload](const RunResult& result) {
+    const std::string wrong = copyCheck(result);
+    return wrong.empty() ? NotAllSame(ReadWhole(transcript), payload.Files()) : wrong;
+  };
+  return runner;
 }
 
 Runner CpCopy(const Programs& programs, PayloadVersions& payload, Destination& destination,

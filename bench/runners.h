@@ -55,11 +55,16 @@ class PayloadVersions {
   // Puts `version` (0 or 1) in Media().
   void Use(int version);
   std::uint64_t Digest(int version) const { return digests_[version]; }
+  // The files of a version and their bytes (the same for both).
+  long Files() const { return files_; }
+  long long Bytes() const { return bytes_; }
 
  private:
   fs::path media_, parked_;
   int inUse_ = 0;
   std::uint64_t digests_[2];
+  long files_ = 0;
+  long long bytes_ = 0;
 };
 
 // Where a program copies the payload, and what it holds: empty, or a whole version of it.
@@ -68,7 +73,9 @@ struct Destination {
   int holds = -1;  // the version it holds, -1 for none
 };
 
-enum class Start { kEmpty, kOverOlderCopy };
+// How a copy's destination starts: empty, holding the other version, or holding the very
+// version copied (the re-run of an installation).
+enum class Start { kEmpty, kOverOlderCopy, kOverIdenticalCopy };
 
 // What a copy runs on, in `folder`: the two versions of the payload, a sandbox whose WIN.INI
 // registers the installer's destination C:\Dest (an installation folder), and cp's.
@@ -83,8 +90,11 @@ struct CopySetup {
 };
 
 // The copy: the installer, registered at `destination` in the sandbox's WIN.INI, or cp -r
-// of the payload folders, copies the payload into `destination`, starting empty or holding
-// the other version; afterwards it must equal the version copied, by checksum.
+// of the payload folders, copies the payload into `destination`, starting as `start` says;
+// afterwards it must equal the version copied, by checksum. Over an identical copy, which
+// a checksum cannot tell from one left alone, every file must also have been written anew
+// during the run (its ctime), and the installer, run with a transcript in the sandbox's
+// home, must report every file "same" in its `copied` lines and its summary.
 Runner InstallerCopy(const Programs& programs, PayloadVersions& payload, const Sandbox& sandbox,
                      Destination& destination, Start start);
 Runner CpCopy(const Programs& programs, PayloadVersions& payload, Destination& destination,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -98,8 +99,10 @@ void CheckScans(const Programs& programs, const fs::path& work, Verdicts& verdic
                   RunAndCheck(idle, scratch));
 }
 
-// The copy's programs: right as they are, into an empty destination and over an older copy;
-// wrong when nothing is copied, or the copy has a byte changed, a file missing, one too many.
+// The copy's programs: right as they are, into an empty destination, over an older copy and
+// over an identical one; wrong when nothing is copied, or the copy has a byte changed, a
+// file missing, one too many; the installer's re-run wrong when its transcript does not
+// report every file the same.
 void CheckCopies(const Programs& programs, const fs::path& work, Verdicts& verdicts) {
   CopySetup setup(work / "copy", CopyShape::kSample, programs);
   PayloadVersions& payload = setup.payload;
@@ -107,9 +110,10 @@ void CheckCopies(const Programs& programs, const fs::path& work, Verdicts& verdi
   const fs::path scratch = work / "copy/output";
   fs::create_directories(scratch);
 
-  for (const Start start : {Start::kEmpty, Start::kOverOlderCopy}) {
-    const std::string into =
-        start == Start::kEmpty ? ", into an empty destination" : ", over an older copy";
+  for (const Start start : {Start::kEmpty, Start::kOverOlderCopy, Start::kOverIdenticalCopy}) {
+    const std::string into = start == Start::kEmpty           ? ", into an empty destination"
+                             : start == Start::kOverOlderCopy ? ", over an older copy"
+                                                              : ", over an identical copy";
     Runner installer = InstallerCopy(programs, payload, setup.sandbox, setup.installed, start);
     Runner cp = CpCopy(programs, payload, copied, start);
     verdicts.Expect(true, installer.name + into, RunAndCheck(installer, scratch));
@@ -140,6 +144,58 @@ void CheckCopies(const Programs& programs, const fs::path& work, Verdicts& verdi
     Runner cp = CpCopy(programs, payload, copied, Start::kEmpty);
     verdicts.Expect(false, "cp -r with " + what, RunSpoiled(cp, scratch, spoil));
   }
+
+  // The installer's re-run with its transcript changed after the run.
+  const fs::path transcript = setup.sandbox.home / "copy.jsonl";
+  const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> reports = {
+      {"a file reported replaced", {"\"action\":\"same\"}", "\"action\":\"replace\"}"}},
+      {"a file missing from its summary's same", {"\"files_same\":5,", "\"files_same\":4,"}},
+      {"a folder created in its summary", {"\"folders_created\":0,", "\"folders_created\":1,"}},
+  };
+  for (const auto& [what, change] : reports) {
+    Runner rerun =
+        InstallerCopy(programs, payload, setup.sandbox, setup.installed, Start::kOverIdenticalCopy);
+    verdicts.Expect(false, rerun.name + " over an identical copy, " + what,
+                    RunSpoiled(rerun, scratch, [&transcript, &change = change] {
+                      std::string text = ReadWhole(transcript);
+                      const std::size_t at = text.find(change.first);
+                      if (at != std::string::npos)
+                        text.replace(at, change.first.size(), change.second);
+                      std::ofstream(transcript) << text;
+                    }));
+  }
+}
+
+// The meters: a child that reads a file twice is measured at twice its size at least, and
+// one that reads nothing at less than the file's size; the peak resident size of a small
+// program stays its own after the harness has used memory and freed it.
+void CheckMeters(const fs::path& work, Verdicts& verdicts) {
+  const fs::path scratch = work / "meter";
+  const fs::path file = scratch / "read.bin";
+  fs::create_directories(scratch);
+  constexpr long long kSize = 4 << 20;
+  WriteFile(file, kSize, 1);
+  const long long twice =
+      RunChild({{"/bin/cat", file.string(), file.string()}, {}}, scratch, 60).bytesRead;
+  verdicts.Expect(true, "the bytes read of cat reading a file twice",
+                  twice >= 2 * kSize ? "" : "measured " + std::to_string(twice));
+  const RunResult idle = RunChild({{"/bin/true"}, {}}, scratch, 60);
+  verdicts.Expect(true, "the bytes read of a program that reads nothing",
+                  idle.bytesRead >= 0 && idle.bytesRead < kSize
+                      ? ""
+                      : "measured " + std::to_string(idle.bytesRead));
+  // As the checks read transcripts: a large file, then smaller ones, which glibc then keeps
+  // on its heap when they are freed.
+  const fs::path large = scratch / "large.bin";
+  WriteFile(large, 6 * kSize, 2);
+  ReadWhole(large);
+  for (int i = 0; i < 4; ++i) ReadWhole(file);
+  const long afterUse = RunChild({{"/bin/true"}, {}}, scratch, 60).peakRssKiB;
+  verdicts.Expect(true, "the peak resident size of a program run after the harness read files",
+                  afterUse <= idle.peakRssKiB + 512
+                      ? ""
+                      : std::to_string(afterUse) + " KiB, not about " +
+                            std::to_string(idle.peakRssKiB) + " KiB");
 }
 
 }  // namespace
@@ -148,6 +204,7 @@ bool SelfCheck(const Programs& programs, const fs::path& work) {
   Verdicts verdicts;
   CheckScans(programs, work / "scan", verdicts);
   CheckCopies(programs, work, verdicts);
+  CheckMeters(work, verdicts);
   std::printf("%s\n", verdicts.AllAsExpected()
                           ? "every check passes right answers and rejects wrong ones"
                           : "SOME CHECK DID NOT DO ITS WORK");

@@ -48,7 +48,8 @@ void AddFileContent(const fs::path& file, Hash& hash) {
     hash.Add("unreadable");
     return;
   }
-  static char block[1 << 20];
+  // Small: what the harness has touched counts in the peak of every child it forks after.
+  static char block[64 * 1024];
   for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
     hash.Add(block, static_cast<std::size_t>(got));
   }

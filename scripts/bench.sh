@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark: installs what it needs, builds the release program and the benchmark's own
-# programs, then times the installer's scan and copy beside the floor walker, find, fd and
-# cp on trees it builds in a temporary folder (in TMPDIR, else /var/tmp; removed at the
-# end), checking every answer, and writes its report to bench/RESULTS.md and the terminal.
+# programs, then times the installer's scan and copy beside the floor walker, find, fd, cp
+# and the crash-safe floor copier on trees it builds in a temporary folder (in TMPDIR, else
+# /var/tmp; removed at the end), checking every answer, and writes its report to
+# bench/RESULTS.md and the terminal.
 # Arguments go to the harness: --rounds N, --cold-rounds N, --limit SECONDS (a run's most),
 # --installer PROGRAM (another build of the installer), --work-in FOLDER.
 set -euo pipefail
