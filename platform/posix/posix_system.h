@@ -305,7 +305,7 @@ bool posixMatchesWildcards(std::string_view pattern, std::string_view name);
 bool posixMatchesPattern(std::string_view pattern, std::string_view name);
 
 // posix_search.cpp: the directory search.
-HANDLE posixFindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
+HANDLE posixFindFirstFile(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data);
 BOOL posixFindNextFile(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL posixFindClose(HANDLE search);
 

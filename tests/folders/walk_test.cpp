@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,26 @@ TEST_F(WalkTest, LinksAreNeitherVisitedNorDescended) {
   visits.clear();
   EXPECT_EQ(WalkFolderTree("C:\\loop", RecordVisit, 1), 2);
   EXPECT_EQ(visits, (Names{"C:\\loop\\inner", "C:\\loop"}));
+}
+
+// The walk asks only for folders, yet what no Windows path can name is reported as a
+// search of every entry reports it, a file as a folder, and nothing else is.
+TEST_F(WalkTest, NamesThatCannotBeNamedAreReportedFilesIncluded) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  const fs::path top = box_.MakeFolder("C:\\odd");
+  box_.MakeFolder("C:\\odd\\plain");
+  box_.WriteFile("C:\\odd\\plain\\file.txt", "");
+  std::ofstream(top / "plain" / "a\\b") << "";
+  fs::create_directories(top / "c*d" / "below");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(WalkFolderTree("C:\\odd", RecordVisit, 0), 2);
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(visits, (Names{"C:\\odd", "C:\\odd\\plain"}));
+  EXPECT_NE(reported.find("passed over " + (top / "c*d").string() + ": "), std::string::npos);
+  EXPECT_NE(reported.find("passed over " + (top / "plain" / "a\\b").string() + ": "),
+            std::string::npos);
+  EXPECT_EQ(reported.find("file.txt"), std::string::npos);
 }
 
 TEST_F(WalkTest, ChildrenAtTheLengthLimitArePassedOverNotCut) {

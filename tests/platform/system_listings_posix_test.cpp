@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/common/testing.h"
 #include "platform/posix/posix_system.h"
 #include "platform/system.h"
+#include "tests/fixtures/impostor_entries.h"
+#include "tests/fixtures/private_mounts.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"
 
@@ -250,6 +253,60 @@ TEST_F(Listings, ReadingAheadChangesNothingTheWalkMeets) {
   WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(1000), slowly);
   EXPECT_EQ(slowly, quickly);
   EXPECT_EQ(quickly.size(), 5u + 3 * 6 + 1 + 12 * 4 + 1 + 24 * 3);
+}
+
+// A search limited to folders trusts what the listing tells of each entry: what is no
+// folder and no link is left out, and everything else carries the attributes the full search
+// gives it, a mount point its reparse point, a name that cannot be named reported all the same.
+TEST_F(Listings, ASearchLimitedToFoldersKeepsEveryFolderAsItIs) {
+  const fs::path kinds = sandbox_.MakeFolder("C:\\Kinds");
+  sandbox_.MakeFolder("C:\\Kinds\\sub");
+  sandbox_.WriteFile("C:\\Kinds\\file.txt", "");
+  fixtures::PutSpecial(kinds / "pipe", fixtures::Special::kFifo);
+  fixtures::PutSpecial(kinds / "socket", fixtures::Special::kSocket);
+  fixtures::PutSpecial(kinds / "null", fixtures::Special::kLinkToNull);
+  fs::create_directory_symlink(kinds / "sub", kinds / "to-sub");
+  fs::create_symlink(kinds / "nowhere", kinds / "dangling");
+  std::ofstream(kinds / "odd\\file") << "";
+  fs::create_directory(kinds / "odd*folder");
+  sandbox_.MakeFolder("C:\\Kinds\\mounted");
+  const bool privateMounts = fixtures::EnterPrivateMounts().empty();
+  std::optional<fixtures::Mount> mount;
+  if (privateMounts) mount.emplace(kinds / "mounted", "tmpfs", "tmpfs", 0, "size=64k");
+  const auto limited = [](const std::string& pattern) {
+    std::vector<Listed> listed;
+    WIN32_FIND_DATAA data{};
+    HANDLE search = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data,
+                                     FindExSearchLimitToDirectories, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return listed;
+    do {
+      listed.push_back({data.cFileName, data.dwFileAttributes});
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return listed;
+  };
+  ::testing::internal::CaptureStderr();
+  const std::vector<Listed> listed = limited("C:\\Kinds\\*");
+  const std::string reports = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(reports.find((kinds / "odd\\file").string() + ": "), std::string::npos);
+  EXPECT_NE(reports.find((kinds / "odd*folder").string() + ": "), std::string::npos);
+  // A link to a device is listed: only its stat tells what it leads to.
+  std::vector<Listed> folders;
+  for (const Listed& entry : Search("C:\\Kinds\\*")) {
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || entry.name == "null") {
+      folders.push_back(entry);
+    }
+  }
+  EXPECT_EQ(listed, folders);
+  std::vector<Listed> expected = {
+      {".", FILE_ATTRIBUTE_DIRECTORY},
+      {"..", FILE_ATTRIBUTE_DIRECTORY},
+      {"mounted", FILE_ATTRIBUTE_DIRECTORY},
+      {"null", FILE_ATTRIBUTE_ARCHIVE},
+      {"sub", FILE_ATTRIBUTE_DIRECTORY},
+      {"to-sub", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT}};
+  if (mount && mount->Made()) expected[2].attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  EXPECT_EQ(folders, expected);
 }
 
 // A tree as deep as a Path allows: every level found, in any letter case, from the listings.
