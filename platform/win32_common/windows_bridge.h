@@ -155,7 +155,8 @@ inline const char* const IDC_WAIT_value = IDC_WAIT;
 TCI_BRIDGED_CONSTANTS(TCI_CHECK_AGAINST_SDK)
 #undef TCI_CHECK_AGAINST_SDK
 // The SDK's enumerations, which are no macros, by their values.
-static_assert(platform::FindExInfoBasic == ::FindExInfoBasic &&
-                  platform::FindExSearchLimitToDirectories == ::FindExSearchLimitToDirectories,
+static_assert(static_cast<int>(platform::FindExInfoBasic) == ::FindExInfoBasic &&
+                  static_cast<int>(platform::FindExSearchLimitToDirectories) ==
+                      ::FindExSearchLimitToDirectories,
               "FindFirstFileExA's values differ from the Windows SDK's");
 #undef TCI_BRIDGED_CONSTANTS
