@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -27,6 +28,8 @@ struct Reached {
   std::string folder;
   int opened = -1;
   bool read = false;
+  // The stat its first lookup took, kept for the search that lists it next.
+  std::optional<struct stat> status;
 };
 Reached reached;
 
@@ -57,7 +60,7 @@ int posixDescend(const std::string& folder) {
       openat(parent->opened, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return -1;
   Close(reached.opened);
-  reached = {folder, opened};
+  reached = {folder, opened, false, std::nullopt};
   return opened;
 }
 
@@ -69,8 +72,19 @@ bool posixRewindHeld(int opened) {
   return lseek(opened, 0, SEEK_SET) == 0;
 }
 
+void posixKeepReachedStatus(int opened, const struct stat& status) {
+  if (reached.opened == opened) reached.status = status;
+}
+
+bool posixTakeReachedStatus(int opened, struct stat& status) {
+  if (reached.opened != opened || !reached.status) return false;
+  status = *reached.status;
+  reached.status.reset();
+  return true;
+}
+
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children) {
-  if (reached.opened == opened) reached.opened = -1;
+  if (reached.opened == opened) reached = {};
   const std::string parent = posixParentOf(folder);
   // The walk has left every level that does not hold this folder.
   while (!chain.empty() && chain.back().folder != folder && chain.back().folder != parent) {

@@ -179,6 +179,7 @@ CurrentListing posixCurrentListingOf(const std::string& folder) {
     posixForgetDescent();
     return posixCurrentListingOf(folder);
   }
+  posixKeepReachedStatus(current.opened, status);
   current.listing = posixCachedListing(folder, status);
   if (current.listing != nullptr) return current;
   // The chain's descriptor may have been read before.

@@ -244,7 +244,9 @@ bool ResolveLastInListing(const WindowsPath& path, std::size_t count, NativePath
   const std::string folder = Joined(path, count - 1);
   // A folder the walk holds or has just reached is found without its parent's listing.
   std::string whole = Joined(folder, last);
-  if (const int held = posixDescend(whole); held >= 0 && fstat(held, &native.status) == 0) {
+  if (const int held = posixDescend(whole);
+      held >= 0 &&
+      (posixTakeReachedStatus(held, native.status) || fstat(held, &native.status) == 0)) {
     Found(std::move(whole), native);
     native.held = held;
     return true;

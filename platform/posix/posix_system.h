@@ -239,6 +239,12 @@ int posixDescend(const std::string& folder);
 // Readies `opened`, a descriptor posixDescend gave, to be listed from its first entry; false
 // with errno set when it cannot be. A folder just reached and not yet read needs no seek.
 bool posixRewindHeld(int opened);
+// The stat a lookup took of `opened`, the folder just reached, to stand for the stat the
+// search that lists it next would take: one call a folder fewer, and no change by others can
+// fall between the two that would not as well have come just after the second.
+void posixKeepReachedStatus(int opened, const struct stat& status);
+// That stat, once; false when none is kept for `opened`.
+bool posixTakeReachedStatus(int opened, struct stat& status);
 // The search has listed the native `folder`, open as `opened`, which the chain now owns,
 // and named `children` in it as real folders. Levels that do not hold the folder are let go.
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children);

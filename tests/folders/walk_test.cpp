@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "folders/enumerator.h"
+#include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/folders/long_paths.h"
 
@@ -131,6 +132,28 @@ TEST_F(WalkTest, NamesThatCannotBeNamedAreReportedFilesIncluded) {
   EXPECT_NE(reported.find("passed over " + (top / "plain" / "a\\b").string() + ": "),
             std::string::npos);
   EXPECT_EQ(reported.find("file.txt"), std::string::npos);
+}
+
+// Looks for the marker file in each folder, as the scan does, and then makes a folder
+// "made" in the folders named "a".
+int LookAndMake(const char* folder) {
+  RecordVisit(folder);
+  const std::string path = folder;
+  platform::GetFileAttributesA((path + "\\tolvanConfiguration.dll").c_str());
+  if (path.size() >= 2 && path.compare(path.size() - 2, 2, "\\a") == 0) {
+    platform::_mkdir((path + "\\made").c_str());
+  }
+  return 0;
+}
+
+// What a visit makes in its folder, after a lookup there, is listed by the walk that follows.
+TEST_F(WalkTest, AFolderMadeByTheVisitIsWalked) {
+  box_.MakeFolder("C:\\w\\a");
+  box_.MakeFolder("C:\\w\\b\\a");
+
+  EXPECT_EQ(WalkFolderTree("C:\\w", LookAndMake, 0), 6);
+  EXPECT_EQ(visits, (Names{"C:\\w", "C:\\w\\a", "C:\\w\\a\\made", "C:\\w\\b", "C:\\w\\b\\a",
+                           "C:\\w\\b\\a\\made"}));
 }
 
 TEST_F(WalkTest, ChildrenAtTheLengthLimitArePassedOverNotCut) {
