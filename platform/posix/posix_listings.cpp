@@ -16,11 +16,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/posix/posix_system.h"
 
@@ -109,20 +111,41 @@ const ListedEntry* FolderListing::Find(std::string_view name) const {
 }
 
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
+// The entries come in the file system's order and are put in Wine's all at once, by keys
+// that spare most comparisons of whole names: a wide folder is listed in a fraction of the
+// time its entries would take one by one.
 bool posixReadListing(int folder, FolderListing& listing) {
+  std::vector<ListedEntry> read;
+  // Sorted in place of the entries, which stay where they are.
+  struct Order {
+    ListedOrderKey key;
+    std::uint32_t index;
+  };
+  std::vector<Order> order;
   alignas(dirent64) char buffer[32768];
   for (;;) {
     const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
     if (got < 0) return false;
-    if (got == 0) return true;
+    if (got == 0) break;
     for (long at = 0; at < got;) {
       // The kernel's records are laid out as glibc's dirent64, each as long as its name.
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      listing.entries.insert({entry->d_name, entry->d_type, listing.nextPlace++});
+      order.push_back({ListedOrderKeyOf(entry->d_name), static_cast<std::uint32_t>(read.size())});
+      read.push_back({entry->d_name, entry->d_type, listing.nextPlace++});
     }
   }
+  std::sort(order.begin(), order.end(), [&read](const Order& a, const Order& b) {
+    if (a.key.decisive && b.key.decisive && (a.key.high != b.key.high || a.key.low != b.key.low)) {
+      return a.key.high != b.key.high ? a.key.high < b.key.high : a.key.low < b.key.low;
+    }
+    return ListedBefore(read[a.index].name, read[b.index].name);
+  });
+  for (const Order& each : order) {
+    listing.entries.emplace_hint(listing.entries.end(), std::move(read[each.index]));
+  }
+  return true;
 }
 
 const FolderListing* posixCachedListing(const std::string& folder, const struct stat& status) {
