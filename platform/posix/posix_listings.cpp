@@ -34,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kListingLifetime = std::chrono::seconds(2);
 constexpr std::size_t kCachedNames = 65536;
 constexpr std::size_t kCachedListings = 512;
+// A folder of no more entries is sorted as it is read.
+constexpr std::size_t kFewEntries = 64;
 
 struct Stamp {
   dev_t device = 0;
@@ -111,17 +113,12 @@ const ListedEntry* FolderListing::Find(std::string_view name) const {
 }
 
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
-// The entries come in the file system's order and are put in Wine's all at once, by keys
-// that spare most comparisons of whole names: a wide folder is listed in a fraction of the
-// time its entries would take one by one.
+// The entries come in the file system's order; beyond kFewEntries they are put in Wine's all
+// at once, by keys that spare most comparisons of whole names: a wide folder is listed in a
+// fraction of the time its entries would take one by one.
 bool posixReadListing(int folder, FolderListing& listing) {
   std::vector<ListedEntry> read;
-  // Sorted in place of the entries, which stay where they are.
-  struct Order {
-    ListedOrderKey key;
-    std::uint32_t index;
-  };
-  std::vector<Order> order;
+  read.reserve(kFewEntries);
   alignas(dirent64) char buffer[32768];
   for (;;) {
     const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
@@ -132,9 +129,22 @@ bool posixReadListing(int folder, FolderListing& listing) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      order.push_back({ListedOrderKeyOf(entry->d_name), static_cast<std::uint32_t>(read.size())});
       read.push_back({entry->d_name, entry->d_type, listing.nextPlace++});
     }
+  }
+  if (read.size() <= kFewEntries) {
+    for (ListedEntry& entry : read) listing.entries.insert(std::move(entry));
+    return true;
+  }
+  // Sorted in place of the entries, which stay where they are.
+  struct Order {
+    ListedOrderKey key;
+    std::uint32_t index;
+  };
+  std::vector<Order> order;
+  order.reserve(read.size());
+  for (const ListedEntry& entry : read) {
+    order.push_back({ListedOrderKeyOf(entry.name), static_cast<std::uint32_t>(order.size())});
   }
   std::sort(order.begin(), order.end(), [&read](const Order& a, const Order& b) {
     if (a.key.decisive && b.key.decisive && (a.key.high != b.key.high || a.key.low != b.key.low)) {
