@@ -309,6 +309,29 @@ TEST_F(Listings, ASearchLimitedToFoldersKeepsEveryFolderAsItIs) {
   EXPECT_EQ(folders, expected);
 }
 
+// A folder of many entries is listed in Wine's order, whatever the names share: letter case,
+// long beginnings, characters beyond ASCII.
+TEST_F(Listings, AWideFolderIsListedInWinesOrder) {
+  const fs::path wide = sandbox_.MakeFolder("C:\\Wide");
+  std::vector<std::string> names;
+  const char* const stems[] = {"entry",
+                               "Entry",
+                               "ENTRY",
+                               "entry_",
+                               "entryZ",
+                               "\u00e4ntry",
+                               "entry-long-beginning-shared-",
+                               "Entry-long-beginning-shared-"};
+  for (const char* stem : stems) {
+    for (int i = 0; i < 30; ++i) names.push_back(stem + std::to_string(i * 7 % 30) + ".dat");
+  }
+  for (const std::string& name : names) std::ofstream(wide / name) << "";
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return ListedBefore(a, b); });
+  names.insert(names.begin(), {".", ".."});
+  EXPECT_EQ(Names(Search("C:\\Wide\\*")), names);
+}
+
 // A tree as deep as a Path allows: every level found, in any letter case, from the listings.
 TEST_F(Listings, APathOfTheLongestLengthIsFoundLevelByLevel) {
   std::string path = "C:\\Deep";
