@@ -136,7 +136,8 @@ bool posixReadListing(int folder, FolderListing& listing) {
     for (ListedEntry& entry : read) listing.entries.insert(std::move(entry));
     return true;
   }
-  // Sorted in place of the entries, which stay where they are.
+  // Sorted in place of the entries, which stay where they are. The order only spares the set
+  // its comparisons: each entry still takes the place the set's own order gives it.
   struct Order {
     ListedOrderKey key;
     std::uint32_t index;
