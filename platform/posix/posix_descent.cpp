@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/posix/posix_system.h"
@@ -14,12 +14,19 @@
 namespace platform {
 namespace {
 
-// A folder the search listed, open, with the real folders that listing named in it.
+// A folder the search listed, open, with the real folders that listing named in it, in the
+// order it handed them out (ListedBefore), which finds a name without hashing it.
 struct Level {
   std::string folder;
   int opened;
-  std::unordered_set<std::string> children;
+  std::vector<std::string> children;
 };
+
+bool Names(const Level& level, std::string_view name) {
+  return std::binary_search(
+      level.children.begin(), level.children.end(), name,
+      [](std::string_view a, std::string_view b) { return ListedBefore(a, b); });
+}
 // The root of the walk first; each level below the one before it.
 std::vector<Level> chain;
 
@@ -39,7 +46,7 @@ void Close(int& opened) {
 }
 
 // The level whose folder is `folder`, or nullptr.
-Level* LevelOf(const std::string& folder) {
+Level* LevelOf(std::string_view folder) {
   for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
     if (at->folder == folder) return &*at;
   }
@@ -53,11 +60,11 @@ int posixDescend(const std::string& folder) {
   if (reached.opened >= 0 && reached.folder == folder) return reached.opened;
   const std::size_t slash = folder.rfind('/');
   if (slash == std::string::npos) return kNotDescended;
-  Level* const parent = LevelOf(posixParentOf(folder));
-  const std::string name = folder.substr(slash + 1);
-  if (parent == nullptr || parent->children.count(name) == 0) return kNotDescended;
-  const int opened =
-      openat(parent->opened, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const std::string_view path(folder);
+  Level* const parent = LevelOf(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+  const char* const name = folder.c_str() + slash + 1;
+  if (parent == nullptr || !Names(*parent, name)) return kNotDescended;
+  const int opened = openat(parent->opened, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return -1;
   Close(reached.opened);
   reached = {folder, opened, false, std::nullopt};
@@ -95,7 +102,10 @@ void posixHandOut(const std::string& folder, int opened, std::vector<std::string
   Level& level = chain.back();
   if (level.opened != opened) Close(level.opened);
   level.opened = opened;
-  level.children = std::unordered_set<std::string>(children.begin(), children.end());
+  level.children = std::move(children);
+  if (!std::is_sorted(level.children.begin(), level.children.end(), ListedBefore)) {
+    std::sort(level.children.begin(), level.children.end(), ListedBefore);
+  }
 }
 
 void posixForgetDescent() {
