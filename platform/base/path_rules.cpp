@@ -221,6 +221,8 @@ void DropTrailingDotsAndBlanks(char* path) {
 std::string_view ReservedDeviceOf(std::string_view name) {
   std::string_view base = name.substr(0, std::min(name.find('.'), name.find(':')));
   base = base.substr(0, base.find_last_not_of(' ') + 1);
+  // Every device's name is of three, four, six or seven characters: most names are none.
+  if (base.size() < 3 || base.size() > 7 || base.size() == 5) return std::string_view();
   const bool numbered =
       base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
       (SameInAnyCase(base.substr(0, 3), "COM") || SameInAnyCase(base.substr(0, 3), "LPT"));

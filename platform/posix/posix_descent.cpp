@@ -56,12 +56,16 @@ Level* LevelOf(std::string_view folder) {
 }  // namespace
 
 int posixDescend(const std::string& folder) {
-  if (Level* level = LevelOf(folder)) return level->opened;
+  // The folder just reached, which no level holds yet, is the one most asked for.
   if (reached.opened >= 0 && reached.folder == folder) return reached.opened;
+  if (Level* level = LevelOf(folder)) return level->opened;
   const std::size_t slash = folder.rfind('/');
   if (slash == std::string::npos) return kNotDescended;
   const std::string_view path(folder);
-  Level* const parent = LevelOf(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+  const std::string_view parentPath = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+  // Below the folder just reached, which is not listed yet, the chain names nothing.
+  if (reached.opened >= 0 && reached.folder == parentPath) return kNotDescended;
+  Level* const parent = LevelOf(parentPath);
   const char* const name = folder.c_str() + slash + 1;
   if (parent == nullptr || !Names(*parent, name)) return kNotDescended;
   const int opened = openat(parent->opened, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
