@@ -52,7 +52,13 @@ std::string_view WindowsComponent(std::string_view component, bool last);
 void DropTrailingDotsAndBlanks(char* path);
 
 // Whether `name` holds '*' or '?', which a Windows path reads as a pattern.
-inline bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+// A plain loop: find_first_of looks up each character in the set with a call of its own.
+inline bool HoldsWildcard(std::string_view name) {
+  for (const char c : name) {
+    if (c == '*' || c == '?') return true;
+  }
+  return false;
+}
 
 // The device Win32 opens instead of an entry named `name`, as `name` spells it: CON, PRN,
 // AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$ or CONOUT$ in any letter case, alone or before a
