@@ -35,8 +35,10 @@ struct Reached {
   std::string folder;
   int opened = -1;
   bool read = false;
-  // The stat its first lookup took, kept for the search that lists it next.
+  // The stat its first lookup took, kept for the search that lists it next, and how many
+  // path lookups have begun since.
   std::optional<struct stat> status;
+  int lookupsSince = 0;
 };
 Reached reached;
 
@@ -71,7 +73,7 @@ int posixDescend(const std::string& folder) {
   const int opened = openat(parent->opened, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return -1;
   Close(reached.opened);
-  reached = {folder, opened, false, std::nullopt};
+  reached = {folder, opened, false, std::nullopt, 0};
   return opened;
 }
 
@@ -84,11 +86,15 @@ bool posixRewindHeld(int opened) {
 }
 
 void posixKeepReachedStatus(int opened, const struct stat& status) {
-  if (reached.opened == opened) reached.status = status;
+  if (reached.opened != opened) return;
+  reached.status = status;
+  reached.lookupsSince = 0;
 }
 
+void posixBeginLookup() { ++reached.lookupsSince; }
+
 bool posixTakeReachedStatus(int opened, struct stat& status) {
-  if (reached.opened != opened || !reached.status) return false;
+  if (reached.opened != opened || !reached.status || reached.lookupsSince != 1) return false;
   status = *reached.status;
   reached.status.reset();
   return true;

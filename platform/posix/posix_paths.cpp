@@ -354,6 +354,7 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
 }
 
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
+  posixBeginLookup();
   native.held = -1;
   // Most often the folder of the last component exists as written (a walk asks for names
   // that are not there in folders it has just found): its listing decides.

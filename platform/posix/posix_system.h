@@ -243,8 +243,11 @@ bool posixRewindHeld(int opened);
 // search that lists it next would take: one call a folder fewer, and no change by others can
 // fall between the two that would not as well have come just after the second.
 void posixKeepReachedStatus(int opened, const struct stat& status);
-// That stat, once; false when none is kept for `opened`.
+// That stat, once, to the lookup that follows the one that kept it; false when none is kept
+// for `opened` or another lookup came between.
 bool posixTakeReachedStatus(int opened, struct stat& status);
+// Called as each path lookup begins (posixResolve).
+void posixBeginLookup();
 // The search has listed the native `folder`, open as `opened`, which the chain now owns,
 // and named `children` in it as real folders. Levels that do not hold the folder are let go.
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children);

@@ -156,6 +156,29 @@ TEST_F(WalkTest, AFolderMadeByTheVisitIsWalked) {
                            "C:\\w\\b\\a\\made"}));
 }
 
+fs::path lateFolder;
+
+// Looks for the marker file in each folder, then makes a folder there behind the program's
+// back, then looks up the walk's own folder: a lookup between the walk's two of the folder.
+int LookMakeBehindAndLookAgain(const char* folder) {
+  RecordVisit(folder);
+  const std::string path = folder;
+  platform::GetFileAttributesA((path + "\\tolvanConfiguration.dll").c_str());
+  if (visits.size() == 2) fs::create_directory(lateFolder);
+  platform::GetFileAttributesA("C:\\w");
+  return 0;
+}
+
+// The stat of a folder taken by the lookup just before the walk lists it serves that listing
+// only when no other lookup came between: a folder made meanwhile by another is then seen.
+TEST_F(WalkTest, AFolderMadeByAnotherBetweenTwoLookupsIsWalked) {
+  box_.MakeFolder("C:\\w\\a");
+  lateFolder = box_.Native("C:\\w\\a") / "late";
+
+  EXPECT_EQ(WalkFolderTree("C:\\w", LookMakeBehindAndLookAgain, 0), 3);
+  EXPECT_EQ(visits, (Names{"C:\\w", "C:\\w\\a", "C:\\w\\a\\late"}));
+}
+
 TEST_F(WalkTest, ChildrenAtTheLengthLimitArePassedOverNotCut) {
   // A folder's search pattern is its path followed by four characters, and a Path holds
   // 259 characters.
