@@ -31,7 +31,11 @@ int WalkFolderTree(const char* folder, VisitFunction visit, int postOrder) {
   platform::HANDLE search = platform::INVALID_HANDLE_VALUE;
   platform::WIN32_FIND_DATAA entry;
   if (FormatPath(pattern, "%s%s", folder, kAllEntries)) {
-    search = platform::FindFirstFileA(pattern, &entry);
+    // Only folders are descended: the system may leave files out, and need not tell more
+    // of an entry than its attributes and name.
+    search = platform::FindFirstFileExA(pattern, platform::FindExInfoBasic, &entry,
+                                        platform::FindExSearchLimitToDirectories, nullptr,
+                                        platform::FIND_FIRST_EX_LARGE_FETCH);
   }
   if (search != platform::INVALID_HANDLE_VALUE) {
     Path child;

@@ -24,6 +24,14 @@ namespace platform {
 // system; a link to a file reads as the file. As in Wine, a link that leads nowhere
 // (dangling, or a loop) and the Wine prefix's own folder are no entries.
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+// The same search, told what the caller needs: with FindExSearchLimitToDirectories a backend
+// may leave out entries that are no folders (POSIX: those the listing's d_type tells are
+// files, without a stat of theirs); links, folders and entries of unknown type are listed as
+// FindFirstFileA lists them, and a name that cannot be named is reported passed over all
+// the same. `filter` must be null and `flags` 0 or FIND_FIRST_EX_LARGE_FETCH; either level
+// fills in the whole record. ERROR_INVALID_PARAMETER for any other value.
+HANDLE FindFirstFileExA(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATAA* data,
+                        FINDEX_SEARCH_OPS searchOp, void* filter, DWORD flags);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL FindClose(HANDLE search);
 

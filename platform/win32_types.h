@@ -43,6 +43,14 @@ struct WIN32_FIND_DATAA {
   char cFileName[MAX_PATH];
 };
 
+// FindFirstFileExA's choices, with Windows' values. The record above holds only what both
+// levels fill in; the basic level and large fetches only spare Windows work.
+enum FINDEX_INFO_LEVELS { FindExInfoStandard = 0, FindExInfoBasic = 1 };
+// Limiting a search to folders is advice, as on Windows: a backend that cannot filter
+// lists files as well, so a caller still tells folders from files by their attributes.
+enum FINDEX_SEARCH_OPS { FindExSearchNameMatch = 0, FindExSearchLimitToDirectories = 1 };
+constexpr DWORD FIND_FIRST_EX_LARGE_FETCH = 2;
+
 struct OSVERSIONINFOA {
   DWORD dwOSVersionInfoSize;  // 148, as the caller sets it
   DWORD dwMajorVersion;
@@ -76,6 +84,7 @@ constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_WRITE_FAULT = 29;
 constexpr DWORD ERROR_READ_FAULT = 30;
 constexpr DWORD ERROR_LOCK_VIOLATION = 33;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_NAME = 123;

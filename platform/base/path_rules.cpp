@@ -221,6 +221,8 @@ void DropTrailingDotsAndBlanks(char* path) {
 std::string_view ReservedDeviceOf(std::string_view name) {
   std::string_view base = name.substr(0, std::min(name.find('.'), name.find(':')));
   base = base.substr(0, base.find_last_not_of(' ') + 1);
+  // Every device's name is of three, four, six or seven characters: most names are none.
+  if (base.size() < 3 || base.size() > 7 || base.size() == 5) return std::string_view();
   const bool numbered =
       base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
       (SameInAnyCase(base.substr(0, 3), "COM") || SameInAnyCase(base.substr(0, 3), "LPT"));
@@ -248,8 +250,13 @@ const char* PassedOverReasonText(PassedOverReason reason) {
 }
 
 std::optional<PassedOverReason> UnnameableReason(std::string_view name) {
-  if (name.find('\\') != name.npos) return PassedOverReason::Backslash;
-  if (HoldsWildcard(name)) return PassedOverReason::Wildcard;
+  // One pass over the name: every file of a folder is asked.
+  bool wildcard = false;
+  for (const char c : name) {
+    if (c == '\\') return PassedOverReason::Backslash;
+    wildcard = wildcard || c == '*' || c == '?';
+  }
+  if (wildcard) return PassedOverReason::Wildcard;
   if (name != "." && name != ".." && !name.empty() && (name.back() == '.' || name.back() == ' ')) {
     return PassedOverReason::Ending;
   }
@@ -283,6 +290,25 @@ bool ListedBefore(std::string_view a, std::string_view b) {
   if (const int order = CompareUnits<true>(a, b); order != 0) return order < 0;
   if (const int order = CompareUnits<false>(a, b); order != 0) return order < 0;
   return a < b;
+}
+
+ListedOrderKey ListedOrderKeyOf(std::string_view name) {
+  ListedOrderKey key;
+  const std::size_t length = std::min<std::size_t>(name.size(), 16);
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, name.data(), length);
+  unsigned beyondAscii = 0;
+  for (std::size_t at = 0; at < 16; ++at) {
+    const unsigned byte = bytes[at];
+    beyondAscii |= byte & 0x80;
+    const std::uint64_t upper = byte - (byte - 'a' < 26u ? 32 : 0);
+    std::uint64_t& half = at < 8 ? key.high : key.low;
+    half = half << 8 | upper;
+  }
+  if (beyondAscii != 0) return key;
+  // A shorter name ends in zeros, and so sorts before every longer one it begins.
+  key.decisive = true;
+  return key;
 }
 
 std::string LowerAsciiLetters(std::string text) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +52,13 @@ std::string_view WindowsComponent(std::string_view component, bool last);
 void DropTrailingDotsAndBlanks(char* path);
 
 // Whether `name` holds '*' or '?', which a Windows path reads as a pattern.
-inline bool HoldsWildcard(std::string_view name) { return name.find_first_of("*?") != name.npos; }
+// A plain loop: find_first_of looks up each character in the set with a call of its own.
+inline bool HoldsWildcard(std::string_view name) {
+  for (const char c : name) {
+    if (c == '*' || c == '?') return true;
+  }
+  return false;
+}
 
 // The device Win32 opens instead of an entry named `name`, as `name` spells it: CON, PRN,
 // AUX, NUL, COM1-COM9, LPT1-LPT9, CONIN$ or CONOUT$ in any letter case, alone or before a
@@ -97,6 +104,15 @@ bool SameInAnyCase(std::string_view a, std::string_view b);
 // units as they are. (A lookup of a name in another letter case takes instead the first
 // match in the host file system's own order.)
 bool ListedBefore(std::string_view a, std::string_view b);
+// The first sixteen bytes of a name upper-cased, as two numbers that order names as
+// ListedBefore does wherever the keys of two names differ and both are `decisive`: not so
+// when a byte of them is beyond ASCII, where only ListedBefore tells.
+struct ListedOrderKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  bool decisive = false;
+};
+ListedOrderKey ListedOrderKeyOf(std::string_view name);
 
 // `text` with A to Z made a to z and everything else as it is: the program's own words
 // (options, answers), which match in ASCII letter case only.

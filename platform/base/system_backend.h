@@ -34,7 +34,9 @@ struct ReplacementSizes {
 struct SystemBackend {
   PathStyle pathStyle;
 
-  HANDLE (*findFirstFile)(const char* pattern, WIN32_FIND_DATAA* data);
+  // FindFirstFileA when `searchOp` is FindExSearchNameMatch, else FindFirstFileExA's
+  // search limited to folders.
+  HANDLE (*findFirstFile)(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data);
   BOOL (*findNextFile)(HANDLE search, WIN32_FIND_DATAA* data);
   BOOL (*findClose)(HANDLE search);
 

@@ -48,14 +48,36 @@ BusyHook SetBusyHook(BusyHook hook) {
   return replaced;
 }
 
-HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+namespace {
+
+HANDLE FindFirst(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data) {
   TellBusy();
   ForgetPassedOver();
   if (dry_run::Active()) {
     const HANDLE made = dry_run::FindMadeFolder(pattern, data);
     if (made != INVALID_HANDLE_VALUE) return made;
   }
-  return Backend().findFirstFile(pattern, data);
+  return Backend().findFirstFile(pattern, searchOp, data);
+}
+
+}  // namespace
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
+  return FindFirst(pattern, FindExSearchNameMatch, data);
+}
+
+HANDLE FindFirstFileExA(const char* pattern, FINDEX_INFO_LEVELS level, WIN32_FIND_DATAA* data,
+                        FINDEX_SEARCH_OPS searchOp, void* filter, DWORD flags) {
+  const bool known =
+      (level == FindExInfoStandard || level == FindExInfoBasic) &&
+      (searchOp == FindExSearchNameMatch || searchOp == FindExSearchLimitToDirectories) &&
+      filter == nullptr && (flags & ~FIND_FIRST_EX_LARGE_FETCH) == 0;
+  if (!known) {
+    ForgetPassedOver();
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return FindFirst(pattern, searchOp, data);
 }
 
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data) {

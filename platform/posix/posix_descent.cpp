@@ -4,8 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/posix/posix_system.h"
@@ -13,12 +14,19 @@
 namespace platform {
 namespace {
 
-// A folder the search listed, open, with the real folders that listing named in it.
+// A folder the search listed, open, with the real folders that listing named in it, in the
+// order it handed them out (ListedBefore), which finds a name without hashing it.
 struct Level {
   std::string folder;
   int opened;
-  std::unordered_set<std::string> children;
+  std::vector<std::string> children;
 };
+
+bool Names(const Level& level, std::string_view name) {
+  return std::binary_search(
+      level.children.begin(), level.children.end(), name,
+      [](std::string_view a, std::string_view b) { return ListedBefore(a, b); });
+}
 // The root of the walk first; each level below the one before it.
 std::vector<Level> chain;
 
@@ -27,6 +35,10 @@ struct Reached {
   std::string folder;
   int opened = -1;
   bool read = false;
+  // The stat its first lookup took, kept for the search that lists it next, and how many
+  // path lookups have begun since.
+  std::optional<struct stat> status;
+  int lookupsSince = 0;
 };
 Reached reached;
 
@@ -36,7 +48,7 @@ void Close(int& opened) {
 }
 
 // The level whose folder is `folder`, or nullptr.
-Level* LevelOf(const std::string& folder) {
+Level* LevelOf(std::string_view folder) {
   for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
     if (at->folder == folder) return &*at;
   }
@@ -46,18 +58,22 @@ Level* LevelOf(const std::string& folder) {
 }  // namespace
 
 int posixDescend(const std::string& folder) {
-  if (Level* level = LevelOf(folder)) return level->opened;
+  // The folder just reached, which no level holds yet, is the one most asked for.
   if (reached.opened >= 0 && reached.folder == folder) return reached.opened;
+  if (Level* level = LevelOf(folder)) return level->opened;
   const std::size_t slash = folder.rfind('/');
   if (slash == std::string::npos) return kNotDescended;
-  Level* const parent = LevelOf(posixParentOf(folder));
-  const std::string name = folder.substr(slash + 1);
-  if (parent == nullptr || parent->children.count(name) == 0) return kNotDescended;
-  const int opened =
-      openat(parent->opened, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const std::string_view path(folder);
+  const std::string_view parentPath = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+  // Below the folder just reached, which is not listed yet, the chain names nothing.
+  if (reached.opened >= 0 && reached.folder == parentPath) return kNotDescended;
+  Level* const parent = LevelOf(parentPath);
+  const char* const name = folder.c_str() + slash + 1;
+  if (parent == nullptr || !Names(*parent, name)) return kNotDescended;
+  const int opened = openat(parent->opened, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return -1;
   Close(reached.opened);
-  reached = {folder, opened};
+  reached = {folder, opened, false, std::nullopt, 0};
   return opened;
 }
 
@@ -69,8 +85,23 @@ bool posixRewindHeld(int opened) {
   return lseek(opened, 0, SEEK_SET) == 0;
 }
 
+void posixKeepReachedStatus(int opened, const struct stat& status) {
+  if (reached.opened != opened) return;
+  reached.status = status;
+  reached.lookupsSince = 0;
+}
+
+void posixBeginLookup() { ++reached.lookupsSince; }
+
+bool posixTakeReachedStatus(int opened, struct stat& status) {
+  if (reached.opened != opened || !reached.status || reached.lookupsSince != 1) return false;
+  status = *reached.status;
+  reached.status.reset();
+  return true;
+}
+
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children) {
-  if (reached.opened == opened) reached.opened = -1;
+  if (reached.opened == opened) reached = {};
   const std::string parent = posixParentOf(folder);
   // The walk has left every level that does not hold this folder.
   while (!chain.empty() && chain.back().folder != folder && chain.back().folder != parent) {
@@ -81,7 +112,10 @@ void posixHandOut(const std::string& folder, int opened, std::vector<std::string
   Level& level = chain.back();
   if (level.opened != opened) Close(level.opened);
   level.opened = opened;
-  level.children = std::unordered_set<std::string>(children.begin(), children.end());
+  level.children = std::move(children);
+  if (!std::is_sorted(level.children.begin(), level.children.end(), ListedBefore)) {
+    std::sort(level.children.begin(), level.children.end(), ListedBefore);
+  }
 }
 
 void posixForgetDescent() {

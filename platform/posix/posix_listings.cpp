@@ -4,7 +4,8 @@
 //
 // How a listing stays true to changes made by others: it is used only while the folder's
 // stamp (device, inode, modification and change times, from a stat the caller makes of the
-// folder as it stands) is the one the folder had when the listing was read, or when the
+// folder as it stands, or for a folder the walk has just reached the one the lookup right
+// before made) is the one the folder had when the listing was read, or when the
 // program last changed the folder itself, and never longer than kListingLifetime after it
 // was read. Where the file system stamps every change apart (fine-grained timestamps, as
 // ext4, xfs, btrfs and tmpfs give after a stat), a change by another process shows at once;
@@ -16,11 +17,13 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/posix/posix_system.h"
 
@@ -32,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kListingLifetime = std::chrono::seconds(2);
 constexpr std::size_t kCachedNames = 65536;
 constexpr std::size_t kCachedListings = 512;
+// A folder of no more entries is sorted as it is read.
+constexpr std::size_t kFewEntries = 64;
 
 struct Stamp {
   dev_t device = 0;
@@ -109,20 +114,50 @@ const ListedEntry* FolderListing::Find(std::string_view name) const {
 }
 
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
+// The entries come in the file system's order; beyond kFewEntries they are put in Wine's all
+// at once, by keys that spare most comparisons of whole names: a wide folder is listed in a
+// fraction of the time its entries would take one by one.
 bool posixReadListing(int folder, FolderListing& listing) {
+  std::vector<ListedEntry> read;
+  read.reserve(kFewEntries);
   alignas(dirent64) char buffer[32768];
   for (;;) {
     const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
     if (got < 0) return false;
-    if (got == 0) return true;
+    if (got == 0) break;
     for (long at = 0; at < got;) {
       // The kernel's records are laid out as glibc's dirent64, each as long as its name.
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
       if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      listing.entries.insert({entry->d_name, entry->d_type, listing.nextPlace++});
+      read.push_back({entry->d_name, entry->d_type, listing.nextPlace++});
     }
   }
+  if (read.size() <= kFewEntries) {
+    for (ListedEntry& entry : read) listing.entries.insert(std::move(entry));
+    return true;
+  }
+  // Sorted in place of the entries, which stay where they are. The order only spares the set
+  // its comparisons: each entry still takes the place the set's own order gives it.
+  struct Order {
+    ListedOrderKey key;
+    std::uint32_t index;
+  };
+  std::vector<Order> order;
+  order.reserve(read.size());
+  for (const ListedEntry& entry : read) {
+    order.push_back({ListedOrderKeyOf(entry.name), static_cast<std::uint32_t>(order.size())});
+  }
+  std::sort(order.begin(), order.end(), [&read](const Order& a, const Order& b) {
+    if (a.key.decisive && b.key.decisive && (a.key.high != b.key.high || a.key.low != b.key.low)) {
+      return a.key.high != b.key.high ? a.key.high < b.key.high : a.key.low < b.key.low;
+    }
+    return ListedBefore(read[a.index].name, read[b.index].name);
+  });
+  for (const Order& each : order) {
+    listing.entries.emplace_hint(listing.entries.end(), std::move(read[each.index]));
+  }
+  return true;
 }
 
 const FolderListing* posixCachedListing(const std::string& folder, const struct stat& status) {
@@ -179,6 +214,7 @@ CurrentListing posixCurrentListingOf(const std::string& folder) {
     posixForgetDescent();
     return posixCurrentListingOf(folder);
   }
+  posixKeepReachedStatus(current.opened, status);
   current.listing = posixCachedListing(folder, status);
   if (current.listing != nullptr) return current;
   // The chain's descriptor may have been read before.

@@ -26,22 +26,37 @@ bool HoldsLetter(std::string_view name) {
   return false;
 }
 
-// Splits `text` at both separators, empty components dropped. With `windowsRules`, "." is
-// dropped, ".." takes the previous component away, never going above the start (`above`,
-// when given, counts those that would have), and trailing dots and blanks go as Windows
-// drops them; a last component that is nothing else leaves the path ending in a separator.
-void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path,
-                     std::size_t* above = nullptr) {
+// Where a component of a Windows path stands in its text: the name, trailing dots dropped as
+// for a folder, and the separator after it.
+struct Piece {
+  std::size_t begin;
+  std::size_t size;
+  std::size_t end;
+};
+
+// Splits `text` at both separators from `from` on, empty components dropped. With
+// `windowsRules`, "." is dropped, ".." takes the previous component away, never going above
+// the start (`above`, when given, counts those that would have), and trailing dots and blanks
+// go as Windows drops them; a last component that is nothing else leaves the path ending in a
+// separator. `pieces`, when given, receives where each component stands, or is emptied when
+// a "." or ".." made the components no longer follow the text.
+void SplitComponents(std::string_view text, std::size_t from, bool windowsRules, WindowsPath& path,
+                     std::size_t* above = nullptr, std::vector<Piece>* pieces = nullptr) {
   path.endsInSeparator = !text.empty() && IsPathSeparator(text.back());
-  std::size_t at = 0;
+  path.components.reserve(path.components.size() + 1 +
+                          std::count_if(text.begin() + from, text.end(), IsPathSeparator));
+  bool followsText = true;
+  std::size_t at = from;
   while (at < text.size()) {
     std::size_t end = at;
     while (end < text.size() && !IsPathSeparator(text[end])) ++end;
     std::string_view component = text.substr(at, end - at);
+    const std::size_t begin = at;
     at = end + 1;
     if (component.empty()) continue;
-    if (windowsRules && component == ".") continue;
-    if (windowsRules && component == "..") {
+    if (windowsRules && (component == "." || component == "..")) {
+      followsText = false;
+      if (component == ".") continue;
       if (!path.components.empty()) {
         path.components.pop_back();
       } else if (above != nullptr) {
@@ -57,7 +72,36 @@ void SplitComponents(std::string_view text, bool windowsRules, WindowsPath& path
       }
     }
     path.components.push_back(component);
+    if (pieces != nullptr) pieces->push_back({begin, component.size(), end});
   }
+  if (pieces != nullptr && !followsText) pieces->clear();
+}
+
+// The drive path parsed last and where its components stand. A walk names each folder by
+// its parent's path and one name more, so that most of a path was taken apart just before:
+// the components that stand before the first byte where the two texts differ, each followed
+// by a separator in both, are taken again as they were. Only the text decides them.
+struct ParsedDrivePath {
+  std::string text;
+  std::vector<Piece> pieces;
+};
+ParsedDrivePath lastDrivePath;
+
+// The components of `whole`, a path on a drive ("X:" and the rest).
+void SplitDrivePath(std::string_view whole, WindowsPath& path) {
+  const std::string& last = lastDrivePath.text;
+  const std::size_t shorter = std::min(whole.size(), last.size());
+  const std::size_t common =
+      std::mismatch(whole.begin(), whole.begin() + shorter, last.begin()).first - whole.begin();
+  std::vector<Piece>& pieces = lastDrivePath.pieces;
+  std::size_t kept = 0;
+  while (kept < pieces.size() && pieces[kept].end < common) ++kept;
+  pieces.resize(kept);
+  path.components.reserve(1 + std::count_if(whole.begin(), whole.end(), IsPathSeparator));
+  for (const Piece& piece : pieces)
+    path.components.push_back(whole.substr(piece.begin, piece.size));
+  SplitComponents(whole, kept == 0 ? 2 : pieces.back().end + 1, true, path, nullptr, &pieces);
+  lastDrivePath.text.assign(whole);
 }
 
 std::string Joined(const std::string& folder, std::string_view name) {
@@ -107,7 +151,7 @@ DWORD ParseFromCurrentFolder(std::string_view text, bool fromRoot, WindowsPath& 
   CurrentFolder current;
   if (!ReadCurrentFolder(current)) return ERROR_PATH_NOT_FOUND;
   std::size_t above = 0;
-  SplitComponents(text, true, path, &above);
+  SplitComponents(text, 0, true, path, &above);
   const std::size_t kept =
       fromRoot ? 0 : current.components.size() - std::min(above, current.components.size());
   path.root = current.root;
@@ -171,9 +215,15 @@ void Missing(std::string path, DWORD error, NativePath& native) {
 // The first `count` components joined to the root as written; empty for the current
 // folder.
 std::string Joined(const WindowsPath& path, std::size_t count) {
-  std::string composed = path.root;
+  // Made in one piece: a deep path would otherwise be copied once for each component.
+  std::size_t size = path.root.size();
+  for (std::size_t index = 0; index < count; ++index) size += 1 + path.components[index].size();
+  std::string composed;
+  composed.reserve(size);
+  composed = path.root;
   for (std::size_t index = 0; index < count; ++index) {
-    composed = Joined(composed, path.components[index]);
+    if (!composed.empty() && composed.back() != '/') composed += '/';
+    composed += path.components[index];
   }
   return composed;
 }
@@ -194,7 +244,9 @@ bool ResolveLastInListing(const WindowsPath& path, std::size_t count, NativePath
   const std::string folder = Joined(path, count - 1);
   // A folder the walk holds or has just reached is found without its parent's listing.
   std::string whole = Joined(folder, last);
-  if (const int held = posixDescend(whole); held >= 0 && fstat(held, &native.status) == 0) {
+  if (const int held = posixDescend(whole);
+      held >= 0 &&
+      (posixTakeReachedStatus(held, native.status) || fstat(held, &native.status) == 0)) {
     Found(std::move(whole), native);
     native.held = held;
     return true;
@@ -263,13 +315,14 @@ DWORD ParseWithoutDevices(const char* text, WindowsPath& path) {
     }
     path.root = *folder;
     path.onDrive = true;
-    SplitComponents(rest, true, path);
+    if (rest.empty()) return ERROR_SUCCESS;
+    SplitDrivePath(whole, path);
     return ERROR_SUCCESS;
   }
   // Wine's name of a folder on no drive: the native root, then the folder's path.
   if (NamesNativeRoot(whole)) {
     path.root = "/";
-    SplitComponents(whole.substr(kPosixNativeRoot.size()), true, path);
+    SplitComponents(whole.substr(kPosixNativeRoot.size()), 0, true, path);
     return ERROR_SUCCESS;
   }
   // As on Windows, a backslash first is the root of the current drive (for a current
@@ -283,7 +336,7 @@ DWORD ParseWithoutDevices(const char* text, WindowsPath& path) {
   // A native path is taken as the system would take it: its ".." follows links.
   if (whole[0] == '/') {
     path.root = "/";
-    SplitComponents(whole, false, path);
+    SplitComponents(whole, 0, false, path);
     return ERROR_SUCCESS;
   }
   return ParseFromCurrentFolder(whole, false, path);
@@ -301,6 +354,7 @@ DWORD posixParsePath(const char* text, WindowsPath& path) {
 }
 
 void posixResolve(const WindowsPath& path, std::size_t count, NativePath& native) {
+  posixBeginLookup();
   native.held = -1;
   // Most often the folder of the last component exists as written (a walk asks for names
   // that are not there in folders it has just found): its listing decides.

@@ -3,6 +3,7 @@
 //
 // A search reads its entries when it starts and hands them out in Wine's order: "." and
 // ".." first, then as ListedBefore orders names.
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -98,12 +99,27 @@ const FolderListing* ListingIn(const NativePath& folder, int opened, const struc
   return posixKeepListing(folder.path, status, std::move(read));
 }
 
+// Whether the listing tells that `entry` is neither a folder nor a link: a search limited to
+// folders leaves it out without a stat.
+bool ListedAsNoFolder(const ListedEntry& entry) {
+  switch (entry.type) {
+    case DT_REG:
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Every entry of the folder `folder` names (found with its lstat `status`) that matches
-// `pattern`; false with the last error set when the folder cannot be listed. A drive's
-// root lists no "." and "..", as on Windows. The folder is handed to the walk's chain with
-// the real folders listed in it.
+// `pattern`, and with `foldersOnly` only those that may be folders; false with the last error
+// set when the folder cannot be listed. A drive's root lists no "." and "..", as on Windows.
+// The folder is handed to the walk's chain with the real folders listed in it.
 bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view pattern,
-                std::vector<FoundEntry>& entries) {
+                bool foldersOnly, std::vector<FoundEntry>& entries) {
   struct stat status {};
   bool owned = false;
   const int opened = OpenToList(folder, status, owned);
@@ -114,24 +130,30 @@ bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view patte
     if (owned) close(opened);
     return false;
   }
-  std::vector<std::string> names;
-  if (!driveRoot) names = {".", ".."};
-  for (const ListedEntry& entry : listing->entries) names.push_back(entry.name);
   std::vector<std::string> realFolders;
-  for (std::string& name : names) {
-    if (!posixMatchesPattern(pattern, name)) continue;
+  const auto take = [&](const std::string& name, bool dots) {
+    if (!posixMatchesPattern(pattern, name) || name.size() >= MAX_PATH) return;
     DWORD attributes = 0;
-    if (name.size() >= MAX_PATH || !AttributesIn(opened, status, name, attributes)) continue;
+    if (!AttributesIn(opened, status, name, attributes)) return;
     if (const std::optional<PassedOverReason> reason = UnnameableReason(name)) {
       ReportPassedOver(folder.path + "/" + name, name.c_str(), attributes, *reason);
-      continue;
+      return;
     }
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-            FILE_ATTRIBUTE_DIRECTORY &&
-        name != "." && name != "..") {
+    if (!dots && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                     FILE_ATTRIBUTE_DIRECTORY) {
       realFolders.push_back(name);
     }
-    entries.push_back({std::move(name), attributes});
+    entries.push_back({name, attributes});
+  };
+  if (!driveRoot) {
+    take(".", true);
+    take("..", true);
+  }
+  entries.reserve(entries.size() + (foldersOnly ? 0 : listing->entries.size()));
+  for (const ListedEntry& entry : listing->entries) {
+    // What cannot be named is still reported, as an unlimited search reports it.
+    if (foldersOnly && ListedAsNoFolder(entry) && !UnnameableReason(entry.name)) continue;
+    take(entry.name, false);
   }
   // The time since the last listing holds the lookups the walk made in this folder, which
   // read it first.
@@ -173,7 +195,7 @@ void Deliver(const FoundEntry& entry, WIN32_FIND_DATAA* data) {
   std::memcpy(data->cFileName, entry.name.c_str(), entry.name.size() + 1);
 }
 
-bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
+bool Collect(const char* pattern, bool foldersOnly, std::vector<FoundEntry>& entries) {
   // An empty path has no full form, and so no folder.
   if (pattern != nullptr && *pattern == '\0') {
     posixSetLastError(ERROR_PATH_NOT_FOUND);
@@ -215,7 +237,9 @@ bool Collect(const char* pattern, std::vector<FoundEntry>& entries) {
                                                              : folder.missing);
     return false;
   }
-  if (!ListFolder(folder, path.onDrive && folderComponents == 0, last, entries)) return false;
+  if (!ListFolder(folder, path.onDrive && folderComponents == 0, last, foldersOnly, entries)) {
+    return false;
+  }
   if (entries.empty()) {
     posixSetLastError(ERROR_FILE_NOT_FOUND);
     return false;
@@ -229,13 +253,15 @@ Search* SearchOf(HANDLE handle) {
 
 }  // namespace
 
-HANDLE posixFindFirstFile(const char* pattern, WIN32_FIND_DATAA* data) {
+HANDLE posixFindFirstFile(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data) {
   if (data == nullptr) {
     posixSetLastError(kErrorInvalidParameter);
     return INVALID_HANDLE_VALUE;
   }
   auto search = std::make_unique<Search>();
-  if (!Collect(pattern, search->entries)) return INVALID_HANDLE_VALUE;
+  if (!Collect(pattern, searchOp == FindExSearchLimitToDirectories, search->entries)) {
+    return INVALID_HANDLE_VALUE;
+  }
   Deliver(search->entries[search->next++], data);
   return search.release();
 }

@@ -239,6 +239,15 @@ int posixDescend(const std::string& folder);
 // Readies `opened`, a descriptor posixDescend gave, to be listed from its first entry; false
 // with errno set when it cannot be. A folder just reached and not yet read needs no seek.
 bool posixRewindHeld(int opened);
+// The stat a lookup took of `opened`, the folder just reached, to stand for the stat the
+// search that lists it next would take: one call a folder fewer, and no change by others can
+// fall between the two that would not as well have come just after the second.
+void posixKeepReachedStatus(int opened, const struct stat& status);
+// That stat, once, to the lookup that follows the one that kept it; false when none is kept
+// for `opened` or another lookup came between.
+bool posixTakeReachedStatus(int opened, struct stat& status);
+// Called as each path lookup begins (posixResolve).
+void posixBeginLookup();
 // The search has listed the native `folder`, open as `opened`, which the chain now owns,
 // and named `children` in it as real folders. Levels that do not hold the folder are let go.
 void posixHandOut(const std::string& folder, int opened, std::vector<std::string> children);
@@ -305,7 +314,7 @@ bool posixMatchesWildcards(std::string_view pattern, std::string_view name);
 bool posixMatchesPattern(std::string_view pattern, std::string_view name);
 
 // posix_search.cpp: the directory search.
-HANDLE posixFindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
+HANDLE posixFindFirstFile(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data);
 BOOL posixFindNextFile(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL posixFindClose(HANDLE search);
 

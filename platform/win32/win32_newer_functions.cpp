@@ -81,18 +81,17 @@ std::atomic<bool> leanSearchRefused{false};
 
 }  // namespace
 
-HANDLE win32FindFirstFileLean(const wchar_t* pattern, ::WIN32_FIND_DATAW* found) {
-  constexpr auto kInfoBasic = static_cast<::FINDEX_INFO_LEVELS>(1);
-  constexpr ::DWORD kLargeFetch = 2;
+HANDLE win32FindFirstFileLean(const wchar_t* pattern, FINDEX_SEARCH_OPS searchOp,
+                              ::WIN32_FIND_DATAW* found) {
+  const auto op = static_cast<::FINDEX_SEARCH_OPS>(searchOp);
   if (!leanSearchRefused.load(std::memory_order_relaxed) && !AsOnWindowsXp()) {
-    const HANDLE search = ::FindFirstFileExW(pattern, kInfoBasic, found, ::FindExSearchNameMatch,
-                                             nullptr, kLargeFetch);
+    const HANDLE search = ::FindFirstFileExW(pattern, ::FindExInfoBasic, found, op, nullptr,
+                                             FIND_FIRST_EX_LARGE_FETCH);
     if (search != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_INVALID_PARAMETER) {
       return search;
     }
   }
-  const HANDLE search =
-      ::FindFirstFileExW(pattern, ::FindExInfoStandard, found, ::FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search = ::FindFirstFileExW(pattern, ::FindExInfoStandard, found, op, nullptr, 0);
   // Refused for the values, not for the pattern, when the standard level takes the pattern.
   if (search != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_INVALID_PARAMETER) {
     leanSearchRefused.store(true, std::memory_order_relaxed);

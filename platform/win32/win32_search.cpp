@@ -76,7 +76,7 @@ bool NextNameable(HANDLE search, const std::string& folder, Listed& listed) {
 
 // A folder listed in a held tree is reached through its folders held, so that none on the
 // way can be a link; the pattern's last component is matched by the system as it is.
-HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data) {
+HANDLE win32FindFirstFile(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data) {
   if (pattern == nullptr || data == nullptr) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -89,7 +89,8 @@ HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data) {
   const std::string reached = parts.name.empty() ? std::string(pattern) : folder.PathOf(parts.name);
   // Listed wide, so that each name is had as it is, not as the code page best fits it.
   Listed listed;
-  const HANDLE search = win32FindFirstFileLean(win32WideOf(CP_ACP, reached).c_str(), &listed.found);
+  const HANDLE search =
+      win32FindFirstFileLean(win32WideOf(CP_ACP, reached).c_str(), searchOp, &listed.found);
   if (search == INVALID_HANDLE_VALUE) return search;
   // A search that finds only what it passes over finds nothing, as one that matched none.
   if (!NextNameable(search, parts.folder, listed)) {

@@ -57,7 +57,9 @@ Win32NtQueryInformationFile win32NtQueryInformationFile();
 // batches, the values of FindFirstFileExA that Windows 7 brought; XP's standard level
 // once the system has refused them (XP: ERROR_INVALID_PARAMETER), and where
 // TCI_AS_ON_WINDOWS_XP=1 asks for XP's ways.
-HANDLE win32FindFirstFileLean(const wchar_t* pattern, ::WIN32_FIND_DATAW* found);
+// `searchOp` is passed on: Windows leaves out files only where the file system can.
+HANDLE win32FindFirstFileLean(const wchar_t* pattern, FINDEX_SEARCH_OPS searchOp,
+                              ::WIN32_FIND_DATAW* found);
 
 // win32_memory.cpp
 HGLOBAL win32GlobalAlloc(UINT flags, std::size_t bytes);
@@ -168,7 +170,7 @@ std::FILE* win32OpenTargetForReading(ReplacementFile* replacement);
 std::vector<std::string> win32RemoveLeftReplacements(const char* folder);
 
 // win32_search.cpp
-HANDLE win32FindFirstFile(const char* pattern, WIN32_FIND_DATAA* data);
+HANDLE win32FindFirstFile(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data);
 BOOL win32FindNextFile(HANDLE search, WIN32_FIND_DATAA* data);
 BOOL win32FindClose(HANDLE search);
 

@@ -24,6 +24,7 @@
   X(FILE_ATTRIBUTE_NORMAL)        \
   X(FILE_ATTRIBUTE_REPARSE_POINT) \
   X(INVALID_FILE_ATTRIBUTES)      \
+  X(FIND_FIRST_EX_LARGE_FETCH)    \
   X(VER_PLATFORM_WIN32_NT)        \
   X(DRIVE_UNKNOWN)                \
   X(DRIVE_NO_ROOT_DIR)            \
@@ -45,6 +46,7 @@
   X(ERROR_WRITE_FAULT)            \
   X(ERROR_READ_FAULT)             \
   X(ERROR_LOCK_VIOLATION)         \
+  X(ERROR_INVALID_PARAMETER)      \
   X(ERROR_DISK_FULL)              \
   X(ERROR_INSUFFICIENT_BUFFER)    \
   X(ERROR_INVALID_NAME)           \
@@ -91,6 +93,7 @@ inline const char* const IDC_WAIT_value = IDC_WAIT;
 #undef FILE_ATTRIBUTE_NORMAL
 #undef FILE_ATTRIBUTE_REPARSE_POINT
 #undef INVALID_FILE_ATTRIBUTES
+#undef FIND_FIRST_EX_LARGE_FETCH
 #undef VER_PLATFORM_WIN32_NT
 #undef DRIVE_UNKNOWN
 #undef DRIVE_NO_ROOT_DIR
@@ -112,6 +115,7 @@ inline const char* const IDC_WAIT_value = IDC_WAIT;
 #undef ERROR_WRITE_FAULT
 #undef ERROR_READ_FAULT
 #undef ERROR_LOCK_VIOLATION
+#undef ERROR_INVALID_PARAMETER
 #undef ERROR_DISK_FULL
 #undef ERROR_INSUFFICIENT_BUFFER
 #undef ERROR_INVALID_NAME
@@ -150,4 +154,9 @@ inline const char* const IDC_WAIT_value = IDC_WAIT;
                 #name " differs from the Windows SDK's value");
 TCI_BRIDGED_CONSTANTS(TCI_CHECK_AGAINST_SDK)
 #undef TCI_CHECK_AGAINST_SDK
+// The SDK's enumerations, which are no macros, by their values.
+static_assert(static_cast<int>(platform::FindExInfoBasic) == ::FindExInfoBasic &&
+                  static_cast<int>(platform::FindExSearchLimitToDirectories) ==
+                      ::FindExSearchLimitToDirectories,
+              "FindFirstFileExA's values differ from the Windows SDK's");
 #undef TCI_BRIDGED_CONSTANTS

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "folders/enumerator.h"
+#include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/folders/long_paths.h"
 
@@ -110,6 +112,71 @@ TEST_F(WalkTest, LinksAreNeitherVisitedNorDescended) {
   visits.clear();
   EXPECT_EQ(WalkFolderTree("C:\\loop", RecordVisit, 1), 2);
   EXPECT_EQ(visits, (Names{"C:\\loop\\inner", "C:\\loop"}));
+}
+
+// The walk asks only for folders, yet what no Windows path can name is reported as a
+// search of every entry reports it, a file as a folder, and nothing else is.
+TEST_F(WalkTest, NamesThatCannotBeNamedAreReportedFilesIncluded) {
+  if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
+  const fs::path top = box_.MakeFolder("C:\\odd");
+  box_.MakeFolder("C:\\odd\\plain");
+  box_.WriteFile("C:\\odd\\plain\\file.txt", "");
+  std::ofstream(top / "plain" / "a\\b") << "";
+  fs::create_directories(top / "c*d" / "below");
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(WalkFolderTree("C:\\odd", RecordVisit, 0), 2);
+  const std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(visits, (Names{"C:\\odd", "C:\\odd\\plain"}));
+  EXPECT_NE(reported.find("passed over " + (top / "c*d").string() + ": "), std::string::npos);
+  EXPECT_NE(reported.find("passed over " + (top / "plain" / "a\\b").string() + ": "),
+            std::string::npos);
+  EXPECT_EQ(reported.find("file.txt"), std::string::npos);
+}
+
+// Looks for the marker file in each folder, as the scan does, and then makes a folder
+// "made" in the folders named "a".
+int LookAndMake(const char* folder) {
+  RecordVisit(folder);
+  const std::string path = folder;
+  platform::GetFileAttributesA((path + "\\tolvanConfiguration.dll").c_str());
+  if (path.size() >= 2 && path.compare(path.size() - 2, 2, "\\a") == 0) {
+    platform::_mkdir((path + "\\made").c_str());
+  }
+  return 0;
+}
+
+// What a visit makes in its folder, after a lookup there, is listed by the walk that follows.
+TEST_F(WalkTest, AFolderMadeByTheVisitIsWalked) {
+  box_.MakeFolder("C:\\w\\a");
+  box_.MakeFolder("C:\\w\\b\\a");
+
+  EXPECT_EQ(WalkFolderTree("C:\\w", LookAndMake, 0), 6);
+  EXPECT_EQ(visits, (Names{"C:\\w", "C:\\w\\a", "C:\\w\\a\\made", "C:\\w\\b", "C:\\w\\b\\a",
+                           "C:\\w\\b\\a\\made"}));
+}
+
+fs::path lateFolder;
+
+// Looks for the marker file in each folder, then makes a folder there behind the program's
+// back, then looks up the walk's own folder: a lookup between the walk's two of the folder.
+int LookMakeBehindAndLookAgain(const char* folder) {
+  RecordVisit(folder);
+  const std::string path = folder;
+  platform::GetFileAttributesA((path + "\\tolvanConfiguration.dll").c_str());
+  if (visits.size() == 2) fs::create_directory(lateFolder);
+  platform::GetFileAttributesA("C:\\w");
+  return 0;
+}
+
+// The stat of a folder taken by the lookup just before the walk lists it serves that listing
+// only when no other lookup came between: a folder made meanwhile by another is then seen.
+TEST_F(WalkTest, AFolderMadeByAnotherBetweenTwoLookupsIsWalked) {
+  box_.MakeFolder("C:\\w\\a");
+  lateFolder = box_.Native("C:\\w\\a") / "late";
+
+  EXPECT_EQ(WalkFolderTree("C:\\w", LookMakeBehindAndLookAgain, 0), 3);
+  EXPECT_EQ(visits, (Names{"C:\\w", "C:\\w\\a", "C:\\w\\a\\late"}));
 }
 
 TEST_F(WalkTest, ChildrenAtTheLengthLimitArePassedOverNotCut) {

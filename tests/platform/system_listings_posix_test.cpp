@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/common/testing.h"
 #include "platform/posix/posix_system.h"
 #include "platform/system.h"
+#include "tests/fixtures/impostor_entries.h"
+#include "tests/fixtures/private_mounts.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"
 
@@ -250,6 +253,83 @@ TEST_F(Listings, ReadingAheadChangesNothingTheWalkMeets) {
   WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(1000), slowly);
   EXPECT_EQ(slowly, quickly);
   EXPECT_EQ(quickly.size(), 5u + 3 * 6 + 1 + 12 * 4 + 1 + 24 * 3);
+}
+
+// A search limited to folders trusts what the listing tells of each entry: what is no
+// folder and no link is left out, and everything else carries the attributes the full search
+// gives it, a mount point its reparse point, a name that cannot be named reported all the same.
+TEST_F(Listings, ASearchLimitedToFoldersKeepsEveryFolderAsItIs) {
+  const fs::path kinds = sandbox_.MakeFolder("C:\\Kinds");
+  sandbox_.MakeFolder("C:\\Kinds\\sub");
+  sandbox_.WriteFile("C:\\Kinds\\file.txt", "");
+  fixtures::PutSpecial(kinds / "pipe", fixtures::Special::kFifo);
+  fixtures::PutSpecial(kinds / "socket", fixtures::Special::kSocket);
+  fixtures::PutSpecial(kinds / "null", fixtures::Special::kLinkToNull);
+  fs::create_directory_symlink(kinds / "sub", kinds / "to-sub");
+  fs::create_symlink(kinds / "nowhere", kinds / "dangling");
+  std::ofstream(kinds / "odd\\file") << "";
+  fs::create_directory(kinds / "odd*folder");
+  sandbox_.MakeFolder("C:\\Kinds\\mounted");
+  const bool privateMounts = fixtures::EnterPrivateMounts().empty();
+  std::optional<fixtures::Mount> mount;
+  if (privateMounts) mount.emplace(kinds / "mounted", "tmpfs", "tmpfs", 0, "size=64k");
+  const auto limited = [](const std::string& pattern) {
+    std::vector<Listed> listed;
+    WIN32_FIND_DATAA data{};
+    HANDLE search = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data,
+                                     FindExSearchLimitToDirectories, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return listed;
+    do {
+      listed.push_back({data.cFileName, data.dwFileAttributes});
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return listed;
+  };
+  ::testing::internal::CaptureStderr();
+  const std::vector<Listed> listed = limited("C:\\Kinds\\*");
+  const std::string reports = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(reports.find((kinds / "odd\\file").string() + ": "), std::string::npos);
+  EXPECT_NE(reports.find((kinds / "odd*folder").string() + ": "), std::string::npos);
+  // A link to a device is listed: only its stat tells what it leads to.
+  std::vector<Listed> folders;
+  for (const Listed& entry : Search("C:\\Kinds\\*")) {
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || entry.name == "null") {
+      folders.push_back(entry);
+    }
+  }
+  EXPECT_EQ(listed, folders);
+  std::vector<Listed> expected = {
+      {".", FILE_ATTRIBUTE_DIRECTORY},
+      {"..", FILE_ATTRIBUTE_DIRECTORY},
+      {"mounted", FILE_ATTRIBUTE_DIRECTORY},
+      {"null", FILE_ATTRIBUTE_ARCHIVE},
+      {"sub", FILE_ATTRIBUTE_DIRECTORY},
+      {"to-sub", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT}};
+  if (mount && mount->Made()) expected[2].attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+  EXPECT_EQ(folders, expected);
+}
+
+// A folder of many entries is listed in Wine's order, whatever the names share: letter case,
+// long beginnings, characters beyond ASCII.
+TEST_F(Listings, AWideFolderIsListedInWinesOrder) {
+  const fs::path wide = sandbox_.MakeFolder("C:\\Wide");
+  std::vector<std::string> names;
+  const char* const stems[] = {"entry",
+                               "Entry",
+                               "ENTRY",
+                               "entry_",
+                               "entryZ",
+                               "\u00e4ntry",
+                               "entry-long-beginning-shared-",
+                               "Entry-long-beginning-shared-"};
+  for (const char* stem : stems) {
+    for (int i = 0; i < 30; ++i) names.push_back(stem + std::to_string(i * 7 % 30) + ".dat");
+  }
+  for (const std::string& name : names) std::ofstream(wide / name) << "";
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return ListedBefore(a, b); });
+  names.insert(names.begin(), {".", ".."});
+  EXPECT_EQ(Names(Search("C:\\Wide\\*")), names);
 }
 
 // A tree as deep as a Path allows: every level found, in any letter case, from the listings.

@@ -208,6 +208,9 @@ TEST(UnnameableReason, TellsWhyNoWindowsPathNamesIt) {
       {"plain.txt", std::nullopt},
       // A device name is listed: a folder of that name can still be walked through.
       {"CON", std::nullopt},
+      {"both*and\\", Reason::Backslash},
+      {"?first\\then", Reason::Backslash},
+      {"end*.", Reason::Wildcard},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::UnnameableReason(c.name), c.reason) << c.name;
 }
@@ -281,6 +284,53 @@ TEST(ListedBefore, IsWine8sListingOrder) {
   EXPECT_EQ(sorted, measured);
   EXPECT_LT(platform::CompareInAnyCase("rp", "RPa"), 0);
   EXPECT_EQ(platform::CompareInAnyCase("rP", "Rp"), 0);
+}
+
+// The keys a listing sorts by order every two names as ListedBefore does wherever they
+// decide: letter case, '_' after letters, one name beginning another, names beyond sixteen
+// bytes, characters beyond ASCII.
+TEST(ListedOrderKey, OrdersAsListedBeforeWhereItDecides) {
+  const std::vector<std::string> names = {
+      "a",
+      "A",
+      "ab",
+      "aB_",
+      "a_",
+      "aZ",
+      "entry1.dat",
+      "entry10.dat",
+      "entry2.dat",
+      "ENTRY2.DAT",
+      "Entry12345678901.dat",
+      "entry12345678901.dAT",
+      "entry1234567890",
+      "entry12345678901",
+      "~x",
+      "0",
+      "\u00e4x",
+      "x\u00e4",
+      "exactly16bytes!!",
+      "exactly16bytes!",
+      "exactly16bytes!!!",
+      "zzzzzzzzzzzzzzzz\u00e4",
+      "zzzzzzzzzzzzzzzz",
+      "ZZZZZZZZZZZZZZZZ",
+  };
+  int decided = 0;
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      const platform::ListedOrderKey x = platform::ListedOrderKeyOf(a);
+      const platform::ListedOrderKey y = platform::ListedOrderKeyOf(b);
+      if (!x.decisive || !y.decisive || (x.high == y.high && x.low == y.low)) continue;
+      ++decided;
+      const bool keyFirst = x.high != y.high ? x.high < y.high : x.low < y.low;
+      EXPECT_EQ(keyFirst, platform::ListedBefore(a, b)) << a << " | " << b;
+    }
+  }
+  EXPECT_GT(decided, 0);
+  EXPECT_FALSE(platform::ListedOrderKeyOf("\u00e4x").decisive);
+  EXPECT_FALSE(platform::ListedOrderKeyOf("x\u00e4").decisive);
+  EXPECT_TRUE(platform::ListedOrderKeyOf("zzzzzzzzzzzzzzzz\u00e4").decisive);
 }
 
 }  // namespace

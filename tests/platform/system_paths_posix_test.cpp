@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/common/testing.h"
+#include "platform/posix/posix_system.h"
 #include "platform/system.h"
 #include "tests/fixtures/sandbox_prefix.h"
 #include "tests/platform/system_test_support.h"
@@ -89,6 +90,32 @@ TEST_F(PathTranslation, FindsWhatTheWindowsPathNames) {
 // As Wine gives a Windows program its current folder: on the drive that holds it, so that
 // ".." and trailing dots go as Windows reads them and "X:name" starts there on that drive
 // only, at the root on any other.
+// Each drive path is taken apart as it would be alone, whatever path was taken apart just
+// before it, though the walk's paths share most of their text with the one before.
+TEST_F(PathTranslation, APathIsTakenApartAloneWhateverCameBefore) {
+  const auto parsed = [](const std::string& text) {
+    WindowsPath path;
+    const DWORD error = posixParsePath(text.c_str(), path);
+    std::vector<std::string> parts = {std::to_string(error), path.root,
+                                      path.endsInSeparator ? "ends in a separator" : ""};
+    for (const std::string_view component : path.components) parts.emplace_back(component);
+    return parts;
+  };
+  const char* const sequence[] = {
+      "C:\\a\\b\\c",    "C:\\a\\b\\d",     "C:\\a\\bb\\c",      "C:\\a\\b",
+      "C:\\a\\b.\\c",   "C:\\a\\b.",       "C:\\a\\b..\\x",     "C:\\a\\..\\b\\c",
+      "C:\\a\\b\\c",    "C:\\a\\b\\..\\c", "C:\\a\\b\\.\\c",    "C:\\a\\b\\c\\",
+      "C:\\a\\\\b\\c",  "C:\\a\\b \\c",    "C:\\a\\b*\\c",      "C:\\a\\b*\\c\\d",
+      "C:/a/b/c",       "C:\\a/b\\c",      "C:\\a\\b\\c\\d\\e", "C:\\a\\b\\c\\d\\e.",
+      "C:\\a\\b\\c\\d", "D:\\a\\b\\c",     "C:\\a\\b\\c",       "C:"};
+  for (const char* text : sequence) {
+    const std::vector<std::string> afterTheOneBefore = parsed(text);
+    // Alone: after a path that shares not even its first byte.
+    parsed(std::string("Q") + text);
+    EXPECT_EQ(afterTheOneBefore, parsed(text)) << text;
+  }
+}
+
 TEST_F(PathTranslation, ARelativePathStartsAtTheCurrentFolder) {
   const fs::path file = sandbox_.Native("C:\\Folder\\Sub\\file.txt");
   const fs::path report = driveD_ / "Data" / "report.TXT";

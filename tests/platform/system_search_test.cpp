@@ -2,6 +2,7 @@
 // the order of entries, attributes of links and mount points, and names it passes over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -230,6 +231,111 @@ TEST_F(DirectorySearch, ANameHoldingABackslashIsPassedOverAndReportedOnce) {
   const std::string reported = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(reported, "tolvanConfigInstaller: passed over " + (folder / "a\\b").string() +
                           ": the name holds a backslash, which Windows reads as a separator\n");
+}
+
+// A search of `pattern`, limited to folders or not: what it lists, and the names of what it
+// passed over on the way.
+struct Searched {
+  std::vector<Listed> listed;
+  Strings passedOver;
+};
+Searched SearchFor(const std::string& pattern, bool foldersOnly) {
+  Searched searched;
+  const auto keepPassedOver = [&searched] {
+    for (const PassedOverEntry& entry : PassedOverByLastSearch()) {
+      searched.passedOver.push_back(entry.name + "/" + std::to_string(entry.attributes));
+    }
+  };
+  WIN32_FIND_DATAA data{};
+  HANDLE search = foldersOnly ? FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data,
+                                                 FindExSearchLimitToDirectories, nullptr,
+                                                 FIND_FIRST_EX_LARGE_FETCH)
+                              : FindFirstFileA(pattern.c_str(), &data);
+  keepPassedOver();
+  if (search == INVALID_HANDLE_VALUE) return searched;
+  do {
+    searched.listed.push_back({data.cFileName, data.dwFileAttributes});
+  } while (FindNextFileA(search, &data) && (keepPassedOver(), true));
+  keepPassedOver();
+  FindClose(search);
+  return searched;
+}
+
+// Limiting a search to folders is advice: it may leave out files (the POSIX backend leaves
+// out each one its listing tells is a file), never a folder, a link or what it reports.
+TEST_F(DirectorySearch, ASearchLimitedToFoldersListsEveryFolderAsTheFullOneDoes) {
+  std::vector<std::string> folders = {"C:\\Top"};
+  if (fixtures::PosixEntriesCanBeMade()) {
+    const fs::path odd = sandbox_.MakeFolder("C:\\Odd");
+    sandbox_.MakeFolder("C:\\Odd\\sub");
+    std::ofstream(odd / "file") << "";
+    std::ofstream(odd / "a\\b") << "";
+    fs::create_directory(odd / "c*d");
+    fs::create_symlink(odd / "sub", odd / "to-folder");
+    fs::create_symlink(odd / "file", odd / "to-file");
+    fs::create_symlink(odd / "nowhere", odd / "to-nothing");
+    folders.push_back("C:\\Odd");
+  }
+  for (const std::string& folder : folders) {
+    for (const char* pattern : {"\\*.*", "\\*", "\\s*", "\\to-*"}) {
+      ::testing::internal::CaptureStderr();
+      const Searched full = SearchFor(folder + pattern, false);
+      const Searched limited = SearchFor(folder + pattern, true);
+      ::testing::internal::GetCapturedStderr();
+      std::vector<Listed> fullFolders;
+      for (const Listed& entry : full.listed) {
+        if ((entry.attributes & kFolder) != 0) fullFolders.push_back(entry);
+      }
+      std::vector<Listed> limitedFolders;
+      for (const Listed& entry : limited.listed) {
+        if ((entry.attributes & kFolder) != 0) limitedFolders.push_back(entry);
+      }
+      EXPECT_EQ(limitedFolders, fullFolders) << folder << pattern;
+      // What it lists besides is listed as the full search lists it, in the same order.
+      auto next = full.listed.begin();
+      for (const Listed& entry : limited.listed) {
+        next = std::find(next, full.listed.end(), entry);
+        EXPECT_NE(next, full.listed.end()) << folder << pattern << " " << entry.name;
+      }
+      // Left out on POSIX: every file that is no link.
+      if (fixtures::PosixEntriesCanBeMade()) {
+        for (const Listed& entry : limited.listed) {
+          EXPECT_TRUE((entry.attributes & kFolder) != 0 || entry.name == "to-file") << entry.name;
+        }
+      }
+      EXPECT_EQ(limited.passedOver, full.passedOver) << folder << pattern;
+    }
+  }
+}
+
+TEST_F(DirectorySearch, ALimitedSearchTakesOnlyWindowsValues) {
+  struct Case {
+    FINDEX_INFO_LEVELS level;
+    FINDEX_SEARCH_OPS op;
+    void* filter;
+    DWORD flags;
+    bool taken;
+  };
+  int filter = 0;
+  const Case cases[] = {
+      {FindExInfoStandard, FindExSearchNameMatch, nullptr, 0, true},
+      {FindExInfoBasic, FindExSearchLimitToDirectories, nullptr, FIND_FIRST_EX_LARGE_FETCH, true},
+      {static_cast<FINDEX_INFO_LEVELS>(2), FindExSearchNameMatch, nullptr, 0, false},
+      {FindExInfoBasic, static_cast<FINDEX_SEARCH_OPS>(3), nullptr, 0, false},
+      {FindExInfoBasic, FindExSearchNameMatch, &filter, 0, false},
+      {FindExInfoBasic, FindExSearchNameMatch, nullptr, 0x100, false},
+  };
+  for (const Case& c : cases) {
+    WIN32_FIND_DATAA data{};
+    const HANDLE search = FindFirstFileExA("C:\\Top\\*", c.level, &data, c.op, c.filter, c.flags);
+    EXPECT_EQ(search != INVALID_HANDLE_VALUE, c.taken) << c.level << " " << c.op << " " << c.flags;
+    if (search != INVALID_HANDLE_VALUE) {
+      EXPECT_STREQ(data.cFileName, ".");
+      FindClose(search);
+    } else {
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+  }
 }
 
 TEST_F(DirectorySearch, AFolderThatCannotBeListedIsAccessDenied) {
