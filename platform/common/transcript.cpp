@@ -43,29 +43,33 @@ std::string EventTime() {
 }
 
 // A line under construction: the event's name and its time first, then its fields in
-// order.
+// order. Without a log nothing reads it, so nothing of it is built (a copy's line for each
+// file would otherwise cost more than the file's system calls).
 class Line {
  public:
-  explicit Line(const char* event)
-      : text_("{\"event\":" + Quote(event) + ",\"time\":" + Quote(EventTime())) {}
+  explicit Line(const char* event) {
+    if (logFile != nullptr)
+      text_ = "{\"event\":" + Quote(event) + ",\"time\":" + Quote(EventTime());
+  }
 
   Line& Text(const char* name, const std::string& value) {
-    text_ += ",\"" + std::string(name) + "\":" + Quote(value);
+    if (logFile != nullptr) text_ += ",\"" + std::string(name) + "\":" + Quote(value);
     return *this;
   }
 
   Line& Number(const char* name, long long value) {
-    text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    if (logFile != nullptr) text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
     return *this;
   }
 
   Line& Count(const char* name, std::uint64_t value) {
-    text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    if (logFile != nullptr) text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
     return *this;
   }
 
   // Seconds to the millisecond, as a JSON number with three decimals.
   Line& Seconds(const char* name, double value) {
+    if (logFile == nullptr) return *this;
     char number[32];
     std::snprintf(number, sizeof number, "%.3f", value);
     text_ += ",\"" + std::string(name) + "\":" + number;
@@ -256,6 +260,7 @@ namespace {
 // A file of the copy, `event` "would-copy" or "copied": one shape for both.
 void CopyLine(const char* event, const char* source, const char* target, std::uint64_t bytes,
               TargetBefore before) {
+  if (logFile == nullptr) return;
   Line(event)
       .Text("source", SystemTextToUtf8(source))
       .Text("target", SystemTextToUtf8(target))
