@@ -33,6 +33,8 @@ struct ReplacementFile {
   // Whether an entry stood at the target's name when the replacement was made.
   bool targetExisted = false;
   std::FILE* stream = nullptr;
+  // Whether the stream passes pages of zeros over, to keep the source's holes.
+  bool sparse = false;
   // Of an unnamed file: a second descriptor, which keeps the file alive and linkable once
   // its stream is closed, so that the stream's close is checked before anything is named.
   int linkable = -1;
@@ -123,7 +125,9 @@ bool WriteAt(SparseWriter& writer, const char* bytes, std::size_t count) {
   return true;
 }
 
-// Page by page of the file: runs of pages with data are written in one call each.
+// Page by page of the file: runs of pages with data are written in one call each. A write
+// that fails gives the count taken before it, never -1, which glibc's cookie streams would
+// add to what they still have to write, going on past the end of the caller's block.
 ssize_t WriteSparse(void* cookie, const char* bytes, std::size_t count) {
   SparseWriter& writer = *static_cast<SparseWriter*>(cookie);
   std::size_t done = 0;
@@ -140,7 +144,7 @@ ssize_t WriteSparse(void* cookie, const char* bytes, std::size_t count) {
       if (HoldsOnlyZeros(bytes + done + run, next)) break;
       run += next;
     }
-    if (!WriteAt(writer, bytes + done, run)) return -1;
+    if (!WriteAt(writer, bytes + done, run)) return static_cast<ssize_t>(done);
     done += run;
   }
   return static_cast<ssize_t>(count);
@@ -350,6 +354,7 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
   // A named file is known by its identity from the start, an unnamed one once it is named.
   if (fd >= 0 && (!replacement->named || fstat(fd, &replacement->identity) == 0)) {
     replacement->stream = WritingStream(fd, traits.sparse);
+    replacement->sparse = traits.sparse;
   }
   if (replacement->stream != nullptr) {
     // The content comes in whole blocks, which glibc writes straight from the caller's
@@ -368,6 +373,19 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
 }
 
 std::FILE* posixReplacementStream(ReplacementFile* replacement) { return replacement->stream; }
+
+// The stream of a replacement without holes writes straight to its descriptor, unbuffered,
+// so the kernel may append to it. Any failure leaves both offsets where they stood, and the
+// caller's read and write then tell what went wrong.
+long long posixCopyIntoReplacement(std::FILE* source, ReplacementFile* replacement,
+                                   std::size_t count) {
+  if (replacement->sparse || replacement->stream == nullptr) return -1;
+  for (;;) {
+    const ssize_t copied =
+        copy_file_range(fileno(source), nullptr, fileno(replacement->stream), nullptr, count, 0);
+    if (copied >= 0 || errno != EINTR) return copied;
+  }
+}
 
 BOOL posixCloseReplacementStream(ReplacementFile* replacement) {
   std::FILE* const stream = replacement->stream;
