@@ -283,10 +283,29 @@ void Error(const std::string& text) { Line("error").Text("text", text).Write(); 
 
 void Exit(int code) { Line("exit").Number("code", code).Write(); }
 
+namespace {
+
+// Whether `byte` stands for itself in a JSON string: printable ASCII but the quote and the
+// backslash.
+bool StandsForItself(char byte) {
+  return byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\';
+}
+
+}  // namespace
+
 std::string Quote(const std::string& text) {
   std::string out = "\"";
+  out.reserve(text.size() + 2);
   std::size_t at = 0;
   while (at < text.size()) {
+    // A run of characters that stand for themselves, most of a path, is taken whole.
+    std::size_t plain = at;
+    while (plain < text.size() && StandsForItself(text[plain])) ++plain;
+    if (plain > at) {
+      out.append(text, at, plain - at);
+      at = plain;
+      continue;
+    }
     const Utf8Sequence sequence = Utf8SequenceAt(text, at);
     if (sequence.valid) {
       AppendCharacter(out, sequence.character, std::string_view(text).substr(at, sequence.length));
