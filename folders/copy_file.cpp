@@ -46,6 +46,9 @@ struct TargetComparison {
   std::FILE* stream = nullptr;  // open while the blocks so far agreed
   char* block = nullptr;        // where the target's bytes are read to
   platform::TargetBefore found = platform::TargetBefore::Missing;
+  // Whether the commit confirms that the target ends where the source does, by its size;
+  // else (a dry run) the target is read to its end.
+  bool endConfirmedByCommit = false;
 };
 
 // Whether `count` bytes of the compared target, read next, are those of `block`.
@@ -66,7 +69,8 @@ void FinishComparing(TargetComparison& compared) {
   if (compared.stream == nullptr) return;
   char beyond = 0;
   const bool ended =
-      std::fread(&beyond, 1, 1, compared.stream) == 0 && !std::ferror(compared.stream);
+      compared.endConfirmedByCommit ||
+      (std::fread(&beyond, 1, 1, compared.stream) == 0 && !std::ferror(compared.stream));
   std::fclose(compared.stream);
   compared.stream = nullptr;
   compared.found = ended ? platform::TargetBefore::Same : platform::TargetBefore::Different;
@@ -198,6 +202,7 @@ std::string ReplaceWithCopy(std::FILE* source, const platform::OpenFileState& at
     compared.stream = platform::OpenReplacedTarget(replacement);
     compared.found = compared.stream != nullptr ? platform::TargetBefore::Same
                                                 : platform::TargetBefore::Different;
+    compared.endConfirmedByCommit = true;
   }
   // Bytes compared with the target's must pass through the program; others need not.
   CopyOut out{platform::ReplacementStream(replacement), nullptr};

@@ -39,8 +39,9 @@ struct ReplacementFile {
   // its stream is closed, so that the stream's close is checked before anything is named.
   int linkable = -1;
   // The file's device and inode, which tell whether a name in the folder is still its own;
-  // of an unnamed file, taken only once it is named.
+  // of an unnamed file, taken once it is closed (by its measure, or as it is named).
   struct stat identity {};
+  bool identityTaken = false;
   // The name the file bears while `named`; while it does, it is remembered by the
   // interrupt service.
   std::string name;
@@ -267,10 +268,11 @@ bool LinkUnnamedAs(const ReplacementFile& replacement, const std::string& name) 
 // Gives the closed unnamed file a name no entry of the folder has; false with the last
 // error set.
 bool LinkUnnamed(ReplacementFile& replacement) {
-  if (fstat(replacement.linkable, &replacement.identity) != 0) {
+  if (!replacement.identityTaken && fstat(replacement.linkable, &replacement.identity) != 0) {
     posixSetLastError(posixErrorOfErrno(errno));
     return false;
   }
+  replacement.identityTaken = true;
   for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
     std::string name = ReplacementCandidateName();
     if (LinkUnnamedAs(replacement, name)) {
@@ -353,6 +355,7 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
   }
   // A named file is known by its identity from the start, an unnamed one once it is named.
   if (fd >= 0 && (!replacement->named || fstat(fd, &replacement->identity) == 0)) {
+    replacement->identityTaken = replacement->named;
     replacement->stream = WritingStream(fd, traits.sparse);
     replacement->sparse = traits.sparse;
   }
@@ -456,8 +459,12 @@ std::FILE* ReadingStream(int fd) {
 ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement) {
   ReplacementSizes sizes;
   struct stat written {};
-  if (WrittenStatus(*replacement, written))
+  if (WrittenStatus(*replacement, written)) {
     sizes.written = static_cast<std::uint64_t>(written.st_size);
+    // The closed file stays the same inode: its naming need not look again.
+    replacement->identity = written;
+    replacement->identityTaken = true;
+  }
   struct stat target {};
   if (fstatat(replacement->folder, replacement->targetName.c_str(), &target, AT_SYMLINK_NOFOLLOW) ==
       0) {
