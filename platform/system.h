@@ -144,10 +144,12 @@ enum class TargetBefore {
   Same,       // the very bytes the copy brings; it is replaced all the same
 };
 
-// What a copy of `source`, open for reading from a regular file, would find at `target`,
-// told as the copy's tally tells it when the copy replaces the target; for the dry run,
-// which copies nothing. `source` is read again from its beginning.
-TargetBefore CompareSourceWithTarget(std::FILE* source, const char* target);
+// The regular file at `target` opened to be read alongside a copy's source, unbuffered, so
+// that the copy tells a target holding its very bytes without reading either file again;
+// for the dry run, which copies nothing. Null when there is nothing to compare with,
+// `found` then saying what the copy would find there: Missing, or Different for a link, a
+// folder or what cannot be opened without blocking.
+std::FILE* OpenTargetToCompare(const char* target, TargetBefore* found);
 
 // Attributes of one path (FILE_ATTRIBUTE_READONLY when nobody may write it), or
 // INVALID_FILE_ATTRIBUTES when it does not exist.
@@ -255,6 +257,27 @@ ReplacementFile* CreateReplacementFile(const char* target, std::FILE* source);
 // replacement: the commit or the abandonment closes it.
 std::FILE* ReplacementStream(ReplacementFile* replacement);
 
+// What CopyIntoReplacement did with one block.
+enum class RangeCopy {
+  Copied,       // `copied` bytes moved on into the replacement
+  Refused,      // nothing: the system cannot copy between these two files itself
+  ReadFailed,   // the source failed (an injected read fault); see errno
+  WriteFailed,  // the replacement failed (an injected write fault); see errno
+};
+// Copies up to `count` bytes (at least one) from where `source` stands into the
+// replacement, as fread then fwrite of one block would but without the bytes passing
+// through the program, where the system can copy them itself: Linux's copy_file_range.
+// Behind the read and write faults of the two calls it stands for. Refused where it cannot,
+// or where it copied nothing (its end is told by fread), the caller then reading and writing
+// the block itself; never for a replacement whose holes are kept.
+RangeCopy CopyIntoReplacement(std::FILE* source, ReplacementFile* replacement, std::size_t count,
+                              std::size_t* copied);
+
+// The regular file at the replacement's target opened for reading from its beginning,
+// unbuffered, never through a link nor blocking, to be compared with the content as it is
+// written; null when none can be. The caller closes it before the commit.
+std::FILE* OpenReplacedTarget(ReplacementFile* replacement);
+
 enum class CommitResult {
   Committed,     // the target holds the content written
   CloseFailed,   // the stream had failed, or cannot be written out or closed; see errno
@@ -268,9 +291,12 @@ struct CommittedFile {
   TargetBefore before = TargetBefore::Missing;
   std::uint64_t bytes = 0;
 };
-// `committed`, when given, is set once the file is in its target's place.
-CommitResult CommitReplacementFile(ReplacementFile* replacement,
-                                   CommittedFile* committed = nullptr);
+// `committed`, when given, is set once the file is in its target's place. `compared`, when
+// given, is what a comparison of the content with the target as it was written found
+// (Missing when there was no target to compare with): the commit then only confirms it by
+// the sizes, reading neither file; without it, the commit compares the two files.
+CommitResult CommitReplacementFile(ReplacementFile* replacement, CommittedFile* committed = nullptr,
+                                   const TargetBefore* compared = nullptr);
 
 // Releases the replacement, removing its file; the target is not touched.
 void AbandonReplacementFile(ReplacementFile* replacement);

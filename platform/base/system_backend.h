@@ -83,6 +83,12 @@ struct SystemBackend {
   // `named` asks for a file named from its creation on, as where there are no unnamed ones.
   ReplacementFile* (*createReplacementFile)(const char* target, std::FILE* source, bool named);
   std::FILE* (*replacementStream)(ReplacementFile* replacement);
+  // Copies up to `count` bytes from where `source` stands to the end of what the replacement
+  // holds, inside the kernel, moving both on; the bytes copied, or -1 where it cannot for
+  // these two files (a system without such a copy, another file system, one that refuses it,
+  // a replacement whose holes are kept). Null where the system has no such copy.
+  long long (*copyIntoReplacement)(std::FILE* source, ReplacementFile* replacement,
+                                   std::size_t count);
   // Writes out and closes the stream, keeping the file; FALSE with errno set when the
   // stream had failed or cannot be written out or closed.
   BOOL (*closeReplacementStream)(ReplacementFile* replacement);

@@ -52,6 +52,25 @@ std::FILE* ReplacementStream(ReplacementFile* replacement) {
   return Backend().replacementStream(replacement);
 }
 
+RangeCopy CopyIntoReplacement(std::FILE* source, ReplacementFile* replacement, std::size_t count,
+                              std::size_t* copied) {
+  *copied = 0;
+  if (Backend().copyIntoReplacement == nullptr) return RangeCopy::Refused;
+  TellBusy();
+  for (const Operation operation : {Operation::Read, Operation::Write}) {
+    if (const int error = faults::Check(operation)) {
+      Backend().markStreamFailed(operation == Operation::Read ? source
+                                                              : ReplacementStream(replacement));
+      errno = error;
+      return operation == Operation::Read ? RangeCopy::ReadFailed : RangeCopy::WriteFailed;
+    }
+  }
+  const long long moved = Backend().copyIntoReplacement(source, replacement, count);
+  if (moved <= 0) return RangeCopy::Refused;
+  *copied = static_cast<std::size_t>(moved);
+  return RangeCopy::Copied;
+}
+
 namespace {
 
 // Whether the two streams, read from where they stand to their ends, hold the same bytes;
@@ -97,11 +116,26 @@ TargetBefore CompareWithTarget(ReplacementFile* replacement, std::uint64_t& byte
   return same ? TargetBefore::Same : TargetBefore::Different;
 }
 
+// What a comparison made while the content was written found, confirmed by what stands at
+// the target now: the same bytes only where that is a regular file of the content's size.
+TargetBefore ConfirmedComparison(ReplacementFile* replacement, TargetBefore compared,
+                                 std::uint64_t& bytes) {
+  const ReplacementSizes sizes = Backend().measureReplacement(replacement);
+  bytes = sizes.written;
+  if (sizes.target == TargetEntry::Missing) return TargetBefore::Missing;
+  const bool same = compared == TargetBefore::Same && sizes.target == TargetEntry::File &&
+                    sizes.targetBytes == sizes.written;
+  return same ? TargetBefore::Same : TargetBefore::Different;
+}
+
 // Puts the closed replacement in its target's place, behind the rename fault, and counts
 // it in the copy's tally once it is there.
-CommitResult PutInTargetsPlace(ReplacementFile* replacement, CommittedFile* committed) {
+CommitResult PutInTargetsPlace(ReplacementFile* replacement, CommittedFile* committed,
+                               const TargetBefore* compared) {
   std::uint64_t bytes = 0;
-  const TargetBefore before = CompareWithTarget(replacement, bytes);
+  const TargetBefore before = compared != nullptr
+                                  ? ConfirmedComparison(replacement, *compared, bytes)
+                                  : CompareWithTarget(replacement, bytes);
   if (const int renameFault = faults::Check(Operation::Rename)) {
     SetLastError(static_cast<DWORD>(renameFault));
     return CommitResult::RenameFailed;
@@ -116,31 +150,36 @@ CommitResult PutInTargetsPlace(ReplacementFile* replacement, CommittedFile* comm
 
 // The target is looked at as the commit looks at it: a link or a folder is other, a regular
 // file is compared byte for byte; what cannot be opened without blocking counts as other.
-TargetBefore CompareSourceWithTarget(std::FILE* source, const char* target) {
+std::FILE* OpenTargetToCompare(const char* target, TargetBefore* found) {
   const DWORD attributes = GetFileAttributesA(target);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return TargetBefore::Missing;
-  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return TargetBefore::Different;
+  *found = attributes == INVALID_FILE_ATTRIBUTES ? TargetBefore::Missing : TargetBefore::Different;
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return nullptr;
   }
   std::FILE* const existing = Backend().openFile(target, "rb");
-  if (existing == nullptr) return TargetBefore::Different;
-  std::rewind(source);
-  const bool same = HoldSameBytes(source, existing);
-  std::fclose(existing);
-  return same ? TargetBefore::Same : TargetBefore::Different;
+  if (existing != nullptr) std::setvbuf(existing, nullptr, _IONBF, 0);
+  return existing;
+}
+
+std::FILE* OpenReplacedTarget(ReplacementFile* replacement) {
+  std::FILE* const target = Backend().openTargetForReading(replacement);
+  if (target != nullptr) std::setvbuf(target, nullptr, _IONBF, 0);
+  return target;
 }
 
 // A close with a fault injected is made all the same, as fclose does, so that what
 // follows a failed close is the backend's own cleanup. The release keeps the errno and the
 // last error that tell the caller why.
-CommitResult CommitReplacementFile(ReplacementFile* replacement, CommittedFile* committed) {
+CommitResult CommitReplacementFile(ReplacementFile* replacement, CommittedFile* committed,
+                                   const TargetBefore* compared) {
   CommitResult result = CommitResult::Committed;
   const int closeFault = faults::Check(Operation::Close);
   if (!Backend().closeReplacementStream(replacement) || closeFault != 0) {
     if (closeFault != 0) errno = closeFault;
     result = CommitResult::CloseFailed;
   } else {
-    result = PutInTargetsPlace(replacement, committed);
+    result = PutInTargetsPlace(replacement, committed, compared);
   }
   const int error = errno;
   const DWORD lastError = GetLastError();

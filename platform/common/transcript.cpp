@@ -43,29 +43,33 @@ std::string EventTime() {
 }
 
 // A line under construction: the event's name and its time first, then its fields in
-// order.
+// order. Without a log nothing reads it, so nothing of it is built (a copy's line for each
+// file would otherwise cost more than the file's system calls).
 class Line {
  public:
-  explicit Line(const char* event)
-      : text_("{\"event\":" + Quote(event) + ",\"time\":" + Quote(EventTime())) {}
+  explicit Line(const char* event) {
+    if (logFile != nullptr)
+      text_ = "{\"event\":" + Quote(event) + ",\"time\":" + Quote(EventTime());
+  }
 
   Line& Text(const char* name, const std::string& value) {
-    text_ += ",\"" + std::string(name) + "\":" + Quote(value);
+    if (logFile != nullptr) text_ += ",\"" + std::string(name) + "\":" + Quote(value);
     return *this;
   }
 
   Line& Number(const char* name, long long value) {
-    text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    if (logFile != nullptr) text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
     return *this;
   }
 
   Line& Count(const char* name, std::uint64_t value) {
-    text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
+    if (logFile != nullptr) text_ += ",\"" + std::string(name) + "\":" + std::to_string(value);
     return *this;
   }
 
   // Seconds to the millisecond, as a JSON number with three decimals.
   Line& Seconds(const char* name, double value) {
+    if (logFile == nullptr) return *this;
     char number[32];
     std::snprintf(number, sizeof number, "%.3f", value);
     text_ += ",\"" + std::string(name) + "\":" + number;
@@ -256,6 +260,7 @@ namespace {
 // A file of the copy, `event` "would-copy" or "copied": one shape for both.
 void CopyLine(const char* event, const char* source, const char* target, std::uint64_t bytes,
               TargetBefore before) {
+  if (logFile == nullptr) return;
   Line(event)
       .Text("source", SystemTextToUtf8(source))
       .Text("target", SystemTextToUtf8(target))
@@ -278,10 +283,29 @@ void Error(const std::string& text) { Line("error").Text("text", text).Write(); 
 
 void Exit(int code) { Line("exit").Number("code", code).Write(); }
 
+namespace {
+
+// Whether `byte` stands for itself in a JSON string: printable ASCII but the quote and the
+// backslash.
+bool StandsForItself(char byte) {
+  return byte >= 0x20 && byte < 0x7f && byte != '"' && byte != '\\';
+}
+
+}  // namespace
+
 std::string Quote(const std::string& text) {
   std::string out = "\"";
+  out.reserve(text.size() + 2);
   std::size_t at = 0;
   while (at < text.size()) {
+    // A run of characters that stand for themselves, most of a path, is taken whole.
+    std::size_t plain = at;
+    while (plain < text.size() && StandsForItself(text[plain])) ++plain;
+    if (plain > at) {
+      out.append(text, at, plain - at);
+      at = plain;
+      continue;
+    }
     const Utf8Sequence sequence = Utf8SequenceAt(text, at);
     if (sequence.valid) {
       AppendCharacter(out, sequence.character, std::string_view(text).substr(at, sequence.length));

@@ -33,12 +33,15 @@ struct ReplacementFile {
   // Whether an entry stood at the target's name when the replacement was made.
   bool targetExisted = false;
   std::FILE* stream = nullptr;
+  // Whether the stream passes pages of zeros over, to keep the source's holes.
+  bool sparse = false;
   // Of an unnamed file: a second descriptor, which keeps the file alive and linkable once
   // its stream is closed, so that the stream's close is checked before anything is named.
   int linkable = -1;
   // The file's device and inode, which tell whether a name in the folder is still its own;
-  // of an unnamed file, taken only once it is named.
+  // of an unnamed file, taken once it is closed (by its measure, or as it is named).
   struct stat identity {};
+  bool identityTaken = false;
   // The name the file bears while `named`; while it does, it is remembered by the
   // interrupt service.
   std::string name;
@@ -123,7 +126,9 @@ bool WriteAt(SparseWriter& writer, const char* bytes, std::size_t count) {
   return true;
 }
 
-// Page by page of the file: runs of pages with data are written in one call each.
+// Page by page of the file: runs of pages with data are written in one call each. A write
+// that fails gives the count taken before it, never -1, which glibc's cookie streams would
+// add to what they still have to write, going on past the end of the caller's block.
 ssize_t WriteSparse(void* cookie, const char* bytes, std::size_t count) {
   SparseWriter& writer = *static_cast<SparseWriter*>(cookie);
   std::size_t done = 0;
@@ -140,7 +145,7 @@ ssize_t WriteSparse(void* cookie, const char* bytes, std::size_t count) {
       if (HoldsOnlyZeros(bytes + done + run, next)) break;
       run += next;
     }
-    if (!WriteAt(writer, bytes + done, run)) return -1;
+    if (!WriteAt(writer, bytes + done, run)) return static_cast<ssize_t>(done);
     done += run;
   }
   return static_cast<ssize_t>(count);
@@ -263,10 +268,11 @@ bool LinkUnnamedAs(const ReplacementFile& replacement, const std::string& name) 
 // Gives the closed unnamed file a name no entry of the folder has; false with the last
 // error set.
 bool LinkUnnamed(ReplacementFile& replacement) {
-  if (fstat(replacement.linkable, &replacement.identity) != 0) {
+  if (!replacement.identityTaken && fstat(replacement.linkable, &replacement.identity) != 0) {
     posixSetLastError(posixErrorOfErrno(errno));
     return false;
   }
+  replacement.identityTaken = true;
   for (int attempt = 0; attempt < kReplacementNameAttempts; ++attempt) {
     std::string name = ReplacementCandidateName();
     if (LinkUnnamedAs(replacement, name)) {
@@ -349,7 +355,9 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
   }
   // A named file is known by its identity from the start, an unnamed one once it is named.
   if (fd >= 0 && (!replacement->named || fstat(fd, &replacement->identity) == 0)) {
+    replacement->identityTaken = replacement->named;
     replacement->stream = WritingStream(fd, traits.sparse);
+    replacement->sparse = traits.sparse;
   }
   if (replacement->stream != nullptr) {
     // The content comes in whole blocks, which glibc writes straight from the caller's
@@ -368,6 +376,19 @@ ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* sourc
 }
 
 std::FILE* posixReplacementStream(ReplacementFile* replacement) { return replacement->stream; }
+
+// The stream of a replacement without holes writes straight to its descriptor, unbuffered,
+// so the kernel may append to it. Any failure leaves both offsets where they stood, and the
+// caller's read and write then tell what went wrong.
+long long posixCopyIntoReplacement(std::FILE* source, ReplacementFile* replacement,
+                                   std::size_t count) {
+  if (replacement->sparse || replacement->stream == nullptr) return -1;
+  for (;;) {
+    const ssize_t copied =
+        copy_file_range(fileno(source), nullptr, fileno(replacement->stream), nullptr, count, 0);
+    if (copied >= 0 || errno != EINTR) return copied;
+  }
+}
 
 BOOL posixCloseReplacementStream(ReplacementFile* replacement) {
   std::FILE* const stream = replacement->stream;
@@ -438,8 +459,12 @@ std::FILE* ReadingStream(int fd) {
 ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement) {
   ReplacementSizes sizes;
   struct stat written {};
-  if (WrittenStatus(*replacement, written))
+  if (WrittenStatus(*replacement, written)) {
     sizes.written = static_cast<std::uint64_t>(written.st_size);
+    // The closed file stays the same inode: its naming need not look again.
+    replacement->identity = written;
+    replacement->identityTaken = true;
+  }
   struct stat target {};
   if (fstatat(replacement->folder, replacement->targetName.c_str(), &target, AT_SYMLINK_NOFOLLOW) ==
       0) {

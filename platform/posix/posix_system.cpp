@@ -62,6 +62,7 @@ const SystemBackend& BuildSystemBackend() {
     table.markStreamFailed = posixMarkStreamFailed;
     table.createReplacementFile = posixCreateReplacementFile;
     table.replacementStream = posixReplacementStream;
+    table.copyIntoReplacement = posixCopyIntoReplacement;
     table.closeReplacementStream = posixCloseReplacementStream;
     table.replaceTarget = posixReplaceTarget;
     table.releaseReplacementFile = posixReleaseReplacementFile;

@@ -297,6 +297,8 @@ std::string posixSettingsFileOrNothing(const std::string& path, const char* what
 ReplacementFile* posixCreateReplacementFile(const char* target, std::FILE* source, bool named);
 std::FILE* posixReplacementStream(ReplacementFile* replacement);
 BOOL posixCloseReplacementStream(ReplacementFile* replacement);
+long long posixCopyIntoReplacement(std::FILE* source, ReplacementFile* replacement,
+                                   std::size_t count);
 BOOL posixReplaceTarget(ReplacementFile* replacement);
 void posixReleaseReplacementFile(ReplacementFile* replacement);
 ReplacementSizes posixMeasureReplacement(ReplacementFile* replacement);

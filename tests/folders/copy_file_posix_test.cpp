@@ -1,5 +1,6 @@
 // Copying one file where only Linux can set the case up: a sparse source, whose holes stay
-// holes, and a sparse source whose data does not fit on the destination's disk.
+// holes, a sparse source whose data does not fit on the destination's disk, and a copy to
+// another file system, between which the system will not copy bytes itself.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -134,3 +135,48 @@ TEST_F(CopyOneFilePosixTest, SparseSourceOnAFullDiskLeavesTheOldTarget) {
 }
 
 }  // namespace
+
+// Where the system copies the bytes itself, and where it refuses (from this file system to
+// a tmpfs, another one) and the copy reads and writes them: every size arrives whole, the
+// permission bits with it, and a full disk fails the copy, leaving nothing behind.
+TEST_F(CopyOneFilePosixTest, EveryFileArrivesWholeWhetherTheSystemCopiesItOrNot) {
+  const std::string why = fixtures::EnterPrivateMounts();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const fs::path elsewhere = box_.MakeFolder("C:\\elsewhere");
+  const fixtures::Mount small(elsewhere, "tmpfs", "tmpfs", 0, "size=2m");
+  ASSERT_TRUE(small.Made()) << small.Error();
+  struct Case {
+    const char* name;
+    const char* target;
+    std::size_t bytes;
+    int copied;
+  } const cases[] = {
+      {"on the same file system, one byte", "C:\\dst\\f.bin", 1, 1},
+      {"on the same file system, a block and a byte", "C:\\dst\\f.bin", kCopyBlockBytes + 1, 1},
+      {"on the same file system, three blocks", "C:\\dst\\f.bin", 3 * kCopyBlockBytes, 1},
+      {"on another one, one byte", "C:\\elsewhere\\f.bin", 1, 1},
+      {"on another one, a block and a byte", "C:\\elsewhere\\f.bin", kCopyBlockBytes + 1, 1},
+      {"on another one, more than it holds", "C:\\elsewhere\\f.bin", 3 << 20, 0},
+  };
+  box_.MakeFolder("C:\\dst");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string content = RandomBytes(c.bytes, static_cast<unsigned>(c.bytes));
+    const fs::path source = Write("C:\\src\\f.bin", content);
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path target = box_.Native(c.target);
+    fs::remove(target);
+    ForgetCopyFailures();
+    EXPECT_EQ(CopyOneFile("C:\\src\\f.bin", c.target), c.copied);
+    EXPECT_TRUE(TemporaryFilesBelow(target.parent_path()).empty());
+    if (c.copied == 0) {
+      EXPECT_FALSE(fs::exists(target));
+      ASSERT_EQ(Failures().size(), 1u);
+      EXPECT_EQ(Failures().back().second, "the target cannot be written: No space left on device");
+      continue;
+    }
+    EXPECT_EQ(Read(c.target), content);
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+}

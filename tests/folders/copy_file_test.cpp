@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "folders/copy_failures.h"
@@ -237,6 +238,61 @@ TEST_F(CopyOneFileTest, FailedCopyOfANewFileLeavesNothing) {
     platform::faults::Reset();
     EXPECT_TRUE(fs::is_empty(box_.Native("C:\\dst")));
   }
+}
+
+// The copy compares the target's bytes with the source's as it reads them, the dry run
+// alike: only a target that ends where the source ends, every byte agreeing, is the same,
+// however near the difference lies to a block's edge or the end. The target is replaced
+// all the same.
+TEST_F(CopyOneFileTest, TheCopyTellsATargetOfTheSameBytesFromAnyOther) {
+  const std::string content = RandomBytes(2 * kCopyBlockBytes + 17, 7);
+  std::string lastByteChanged = content;
+  lastByteChanged.back() ^= 1;
+  std::string blockEdgeChanged = content;
+  blockEdgeChanged[kCopyBlockBytes] ^= 1;
+  struct Case {
+    const char* name;
+    std::string source;
+    std::optional<std::string> target;  // none: no file at the target
+    const char* action;
+  } const cases[] = {
+      {"nothing there", content, std::nullopt, "new"},
+      {"the same bytes", content, content, "same"},
+      {"the last byte differs", content, lastByteChanged, "replace"},
+      {"the first byte of the second block differs", content, blockEdgeChanged, "replace"},
+      {"a byte longer", content, content + "x", "replace"},
+      {"a byte shorter", content, content.substr(0, content.size() - 1), "replace"},
+      {"an empty file over an empty one", "", "", "same"},
+      {"an empty file over one byte", "", "x", "replace"},
+  };
+  for (const bool dryRun : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (dryRun ? ", dry run" : ""));
+      Write("C:\\src\\f.bin", c.source);
+      box_.MakeFolder("C:\\dst");
+      fs::remove(box_.Native("C:\\dst\\f.bin"));
+      if (c.target) Write("C:\\dst\\f.bin", *c.target);
+      const char* const event = dryRun ? "would-copy" : "copied";
+      const std::size_t before = Events(event).size();
+      platform::SetDryRun(dryRun ? platform::TRUE : platform::FALSE);
+      const int copied = CopyOneFile("C:\\src\\f.bin", "C:\\dst\\f.bin");
+      platform::SetDryRun(platform::FALSE);
+
+      EXPECT_EQ(copied, 1);
+      std::vector<copy_testing::Event> listed = Events(event);
+      ASSERT_EQ(listed.size(), before + 1);
+      EXPECT_EQ(listed.back()["action"], c.action);
+      EXPECT_EQ(listed.back()["size"], std::to_string(c.source.size()));
+      // A dry run leaves the target as it was.
+      if (!dryRun) {
+        EXPECT_EQ(Read("C:\\dst\\f.bin"), c.source);
+      } else if (c.target) {
+        EXPECT_EQ(Read("C:\\dst\\f.bin"), *c.target);
+      }
+    }
+  }
+  EXPECT_EQ(CopyFailureCount(), 0);
+  EXPECT_TRUE(TemporaryFilesBelow(box_.Root()).empty());
 }
 
 // A dry run reads the source through as the copy would and lists it with what the real
