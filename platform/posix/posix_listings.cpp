@@ -84,6 +84,21 @@ CachedListing* Current(const std::string& folder, const struct stat& status) {
   return &*at;
 }
 
+// Keeps `listing`, read from `folder` after `status` was taken of it at `readAt`.
+const FolderListing* Keep(const std::string& folder, const struct stat& status,
+                          Clock::time_point readAt, FolderListing listing) {
+  if (const auto found = byFolder.find(folder); found != byFolder.end()) Drop(found->second);
+  cachedNames += listing.entries.size();
+  cached.push_front({folder, StampOf(status), readAt, std::move(listing)});
+  byFolder[folder] = cached.begin();
+  // The newest listing stays, however large: a copy into a wide folder looks in it for every
+  // file.
+  while ((cachedNames > kCachedNames || cached.size() > kCachedListings) && cached.size() > 1) {
+    Drop(std::prev(cached.end()));
+  }
+  return &cached.front().listing;
+}
+
 }  // namespace
 
 bool ListedBeforeInAnyCase::operator()(const ListedEntry& a, const ListedEntry& b) const {
@@ -111,10 +126,16 @@ const ListedEntry* FolderListing::Find(std::string_view name) const {
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
 bool posixReadListing(int folder, FolderListing& listing) {
   alignas(dirent64) char buffer[32768];
+  Clock::duration waited{};
   for (;;) {
+    const Clock::time_point asked = Clock::now();
     const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+    waited += Clock::now() - asked;
     if (got < 0) return false;
-    if (got == 0) return true;
+    if (got == 0) {
+      posixNoteListingRead(waited, listing.entries.size());
+      return true;
+    }
     for (long at = 0; at < got;) {
       // The kernel's records are laid out as glibc's dirent64, each as long as its name.
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
@@ -127,21 +148,19 @@ bool posixReadListing(int folder, FolderListing& listing) {
 
 const FolderListing* posixCachedListing(const std::string& folder, const struct stat& status) {
   CachedListing* const current = Current(folder, status);
-  return current != nullptr ? &current->listing : nullptr;
+  if (current != nullptr) return &current->listing;
+  // What a thread read ahead, under the same rule as a listing kept here.
+  ReadAheadListing ahead;
+  if (!posixTakeReadAhead(folder, ahead) || !SameStamp(StampOf(ahead.status), StampOf(status)) ||
+      Clock::now() - ahead.readAt > kListingLifetime) {
+    return nullptr;
+  }
+  return Keep(folder, ahead.status, ahead.readAt, std::move(ahead.listing));
 }
 
 const FolderListing* posixKeepListing(const std::string& folder, const struct stat& status,
                                       FolderListing listing) {
-  if (const auto found = byFolder.find(folder); found != byFolder.end()) Drop(found->second);
-  cachedNames += listing.entries.size();
-  cached.push_front({folder, StampOf(status), Clock::now(), std::move(listing)});
-  byFolder[folder] = cached.begin();
-  // The newest listing stays, however large: a copy into a wide folder looks in it for every
-  // file.
-  while ((cachedNames > kCachedNames || cached.size() > kCachedListings) && cached.size() > 1) {
-    Drop(std::prev(cached.end()));
-  }
-  return &cached.front().listing;
+  return Keep(folder, status, Clock::now(), std::move(listing));
 }
 
 const FolderListing* posixListingOf(const std::string& folder) {

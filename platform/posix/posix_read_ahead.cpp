@@ -1,22 +1,25 @@
 // POSIX backend: reading ahead of the walk. Once the search finds the disk slow to answer
-// (most listings of late took longer than the system's caches take), background threads
-// read the folders below the one it has listed, in the order the walk will ask for them,
-// with the stat of every entry, so that a cold disk is read in parallel and the walk, which
-// stays on the one thread of the program, finds what it asks for in the system's caches.
-// They only read: what the search answers is read by the search itself, as without them.
+// (most of the walk's listings of late waited on the disk), background threads read the
+// folders the walk has still to list, in the order it will ask for them, and hold each
+// listing with the folder's stamp, so that a cold disk is read in parallel. The walk, which
+// stays on the one thread of the program and alone decides what is listed, takes a held
+// listing in place of reading the folder again only while the folder's stamp is the one
+// taken before the thread read it (see posix_listings.cpp); otherwise it reads it itself.
 // Where the caches hold the tree already, no thread is started: they would only compete.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
-#include <chrono>
 #include <cstdint>
-#include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/posix/posix_system.h"
@@ -24,14 +27,35 @@
 namespace platform {
 namespace {
 
-// How many folders the threads may read before the walk has listed them, so that what they
-// bring into the caches is still there when the walk comes, and their list stays small.
+using Clock = std::chrono::steady_clock;
+
+// How many listings the threads may hold that the walk has not reached, and how many names
+// they may hold in all, so that their memory stays small whatever the tree.
 constexpr std::size_t kFoldersAhead = 2048;
+constexpr std::size_t kHeldNames = 16384;
 constexpr unsigned kMostThreads = 16;
-// A listing slower than this was read from the disk; when half of the last 32 were, the
-// threads start.
-constexpr auto kSlowListing = std::chrono::microseconds(200);
+// A listing whose reads took longer than this, beyond what its entries take from the caches,
+// waited on the disk; when half of the walk's last 32 did, the threads start.
+constexpr auto kSlowListing = std::chrono::microseconds(20);
+constexpr auto kSlowPerEntry = std::chrono::nanoseconds(500);
 constexpr int kSlowOfLast32 = 16;
+
+// Where a folder stands in the walk's order of a tree: the place of each folder on the way
+// to it among the real folders of its parent. A folder comes before what lies below it.
+using Place = std::vector<std::uint32_t>;
+
+// A folder the walk has listed, with the real folders it named there in the walk's order and
+// the place of the one it went into last.
+struct Level {
+  std::string folder;
+  std::vector<std::string> children;
+  std::size_t next = 0;
+};
+
+struct HeldListing {
+  std::string folder;
+  ReadAheadListing read;
+};
 
 struct ReadAhead {
   std::mutex lock;
@@ -39,38 +63,112 @@ struct ReadAhead {
   // std::condition_variable is; but libstdc++ 12 exports its wait at GLIBCXX_3.4.30, which
   // the C++ run time of GCC 11 (RHEL 9) lacks.
   pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
-  // The folder whose tree is read, and the folders still to read, the next one last.
-  std::string root;
-  std::vector<std::string> pending;
+  // The walk as its listings show it, its first folder first, and the place of its last.
+  std::vector<Level> walk;
+  Place walkedTo;
+  // Whether the threads read the rest of this walk.
+  bool reading = false;
+  // The folders still to read, and the listings read and not yet taken, in the walk's order.
+  std::map<Place, std::string> pending;
+  std::map<Place, HeldListing> held;
+  std::unordered_map<std::string, Place> heldFolders;
+  std::size_t heldNames = 0;
   // Bumped when the walk moves to another tree: what a thread read for the old one is let go.
   unsigned long generation = 0;
-  std::size_t readAhead = 0;
   unsigned threads = 0;
-  // One bit for each of the last listings: set when it was slow.
+  // The walk's own: one bit for each of its last listings, set when it was slow.
   std::uint32_t slowListings = 0;
+  bool everyListingSlow = false;
 };
 
 // Never destroyed, so that a thread still reading at the program's end finds it intact.
 ReadAhead* state = new ReadAhead;
+thread_local bool onReadAheadThread = false;
 
-bool IsDots(const char* name) {
-  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+Place Below(const Place& place, std::size_t at) {
+  Place below = place;
+  below.push_back(static_cast<std::uint32_t>(at));
+  return below;
 }
 
-// Reads the folder at `path` and the stat of each entry; the real folders in it on the same
-// file system, last in the walk's order first.
-std::vector<std::string> ReadFolder(const std::string& path) {
+void Unhold(ReadAhead& ahead, std::map<Place, HeldListing>::iterator at) {
+  ahead.heldNames -= at->second.read.listing.entries.size();
+  ahead.heldFolders.erase(at->second.folder);
+  ahead.held.erase(at);
+}
+
+// Keeps what a thread read of `folder` unless the walk is past it, letting go of what the
+// walk will come to last to make room.
+void Hold(ReadAhead& ahead, const Place& place, const std::string& folder, ReadAheadListing read) {
+  const std::size_t names = read.listing.entries.size();
+  if (names > kHeldNames || place <= ahead.walkedTo || ahead.heldFolders.count(folder) > 0) {
+    return;
+  }
+  while (!ahead.held.empty() &&
+         (ahead.heldNames + names > kHeldNames || ahead.held.size() >= kFoldersAhead)) {
+    const auto last = std::prev(ahead.held.end());
+    if (last->first < place) return;
+    Unhold(ahead, last);
+  }
+  ahead.heldNames += names;
+  ahead.heldFolders.emplace(folder, place);
+  ahead.held.emplace(place, HeldListing{folder, std::move(read)});
+}
+
+// The walk has listed `folder`, at `place`: what it has passed is not read, nor held, any
+// longer. Its children are read from here when no thread has read the folder.
+void WalkedTo(ReadAhead& ahead, const Place& place, const std::string& folder,
+              const std::vector<std::string>& children) {
+  ahead.walkedTo = place;
+  const auto found = ahead.pending.find(place);
+  const bool unread = found != ahead.pending.end() && found->second == folder;
+  ahead.pending.erase(ahead.pending.begin(), ahead.pending.upper_bound(place));
+  while (!ahead.held.empty() && ahead.held.begin()->first <= place) {
+    Unhold(ahead, ahead.held.begin());
+  }
+  if (!unread) return;
+  for (std::size_t at = 0; at < children.size(); ++at) {
+    ahead.pending.emplace(Below(place, at), folder + "/" + children[at]);
+  }
+}
+
+// Whether a thread is to read the next folder pending: while the listings held are few, or
+// it comes before one of them, which it then takes the place of.
+bool ReadNext(const ReadAhead& ahead) {
+  if (ahead.pending.empty()) return false;
+  return (ahead.held.size() < kFoldersAhead && ahead.heldNames < kHeldNames) ||
+         ahead.pending.begin()->first < std::prev(ahead.held.end())->first;
+}
+
+void LetGo(ReadAhead& ahead) {
+  ++ahead.generation;
+  ahead.reading = false;
+  ahead.pending.clear();
+  ahead.held.clear();
+  ahead.heldFolders.clear();
+  ahead.heldNames = 0;
+}
+
+// Reads the folder at `path` into `read`, stamped before it is read as the listing cache
+// asks; the real folders in it on the same file system, in the walk's order. A name the
+// listing tells is no folder is taken at its word; folders and names of unknown type are
+// stat'ed for their device.
+std::vector<std::string> ReadFolder(const std::string& path, ReadAheadListing& read, bool& done) {
   std::vector<std::string> folders;
+  done = false;
   const int opened = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return folders;
-  struct stat folder {};
-  FolderListing listing;
-  if (fstat(opened, &folder) == 0 && posixReadListing(opened, listing)) {
-    for (auto at = listing.entries.rbegin(); at != listing.entries.rend(); ++at) {
-      struct stat entry {};
-      if (fstatat(opened, at->name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(entry.st_mode) && entry.st_dev == folder.st_dev && !IsDots(at->name.c_str())) {
-        folders.push_back(path + "/" + at->name);
+  read.readAt = Clock::now();
+  done = fstat(opened, &read.status) == 0 && posixReadListing(opened, read.listing);
+  if (done) {
+    for (const ListedEntry& entry : read.listing.entries) {
+      struct stat status {};
+      // What a link leads to is only brought into the caches, for the walk's attributes.
+      if (entry.type == DT_LNK) fstatat(opened, entry.name.c_str(), &status, 0);
+      if (entry.type != DT_DIR && entry.type != DT_UNKNOWN) continue;
+      if (fstatat(opened, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(status.st_mode) && status.st_dev == read.status.st_dev) {
+        folders.push_back(path + "/" + entry.name);
       }
     }
   }
@@ -79,24 +177,29 @@ std::vector<std::string> ReadFolder(const std::string& path) {
 }
 
 void Work() {
+  onReadAheadThread = true;
   ReadAhead& ahead = *state;
   std::unique_lock<std::mutex> held(ahead.lock);
   for (;;) {
-    while (ahead.pending.empty() || ahead.readAhead >= kFoldersAhead) {
+    while (!ReadNext(ahead)) {
       pthread_cond_wait(&ahead.wake, held.mutex()->native_handle());
     }
-    const std::string path = std::move(ahead.pending.back());
-    ahead.pending.pop_back();
+    auto next = ahead.pending.extract(ahead.pending.begin());
     const unsigned long generation = ahead.generation;
-    ++ahead.readAhead;
     held.unlock();
-    std::vector<std::string> below = ReadFolder(path);
+    ReadAheadListing read;
+    bool done = false;
+    std::vector<std::string> below = ReadFolder(next.mapped(), read, done);
     held.lock();
     if (generation != ahead.generation) continue;
-    for (std::string& folder : below) ahead.pending.push_back(std::move(folder));
+    // The walk may have listed this folder meanwhile, itself: what lies below is still ahead.
+    for (std::size_t at = 0; at < below.size(); ++at) {
+      ahead.pending.emplace(Below(next.key(), at), std::move(below[at]));
+    }
     for (std::size_t i = 0; i < below.size() && i < ahead.threads; ++i) {
       pthread_cond_signal(&ahead.wake);
     }
+    if (done) Hold(ahead, next.key(), next.mapped(), std::move(read));
   }
 }
 
@@ -105,43 +208,108 @@ void LockForFork() { state->lock.lock(); }
 void UnlockAfterFork() { state->lock.unlock(); }
 void StartAfresh() { state = new ReadAhead; }
 
+// The cores this process may run on, as a pinned or cgroup-limited run sees them.
+unsigned UsableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
+  return std::thread::hardware_concurrency();
+}
+
 void StartThreads(ReadAhead& ahead) {
   if (ahead.threads == 0) {
     static const bool forkHandled = pthread_atfork(LockForFork, UnlockAfterFork, StartAfresh) == 0;
     if (!forkHandled) return;
   }
-  const unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  const unsigned wanted = std::clamp(UsableCores(), 1u, kMostThreads);
   for (; ahead.threads < wanted; ++ahead.threads) std::thread(Work).detach();
 }
 
-bool Below(const std::string& folder, const std::string& root) {
-  return folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
-         folder[root.size()] == '/';
+// Follows the walk to `folder`: true when it is the next of the real folders a level named,
+// as the walk goes on; false when the walk starts anew there.
+bool FollowWalk(ReadAhead& ahead, const std::string& folder,
+                const std::vector<std::string>& children) {
+  const std::string parent = posixParentOf(folder);
+  const std::string name = folder.substr(folder.rfind('/') + 1);
+  auto& walk = ahead.walk;
+  while (!walk.empty() && walk.back().folder != parent) walk.pop_back();
+  bool goesOn = false;
+  if (!walk.empty()) {
+    Level& level = walk.back();
+    const auto at = std::find(level.children.begin() + static_cast<long>(level.next),
+                              level.children.end(), name);
+    goesOn = at != level.children.end();
+    if (goesOn) level.next = static_cast<std::size_t>(at - level.children.begin()) + 1;
+  }
+  if (!goesOn) walk.clear();
+  walk.push_back({folder, children, 0});
+  return goesOn;
 }
 
 }  // namespace
 
-void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children,
-                         std::chrono::steady_clock::duration took) {
+void posixNoteListingRead(std::chrono::steady_clock::duration waited, std::size_t entries) {
+  if (onReadAheadThread) return;
+  ReadAhead& ahead = *state;
+  const bool slow =
+      ahead.everyListingSlow || waited > kSlowListing + kSlowPerEntry * static_cast<long>(entries);
+  ahead.slowListings = (ahead.slowListings << 1) | (slow ? 1u : 0u);
+}
+
+void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children) {
   ReadAhead& ahead = *state;
   const std::lock_guard<std::mutex> held(ahead.lock);
-  if (!ahead.root.empty() && (folder == ahead.root || Below(folder, ahead.root))) {
-    // The walk has come this far: the threads may go as much further.
-    if (ahead.readAhead > 0) --ahead.readAhead;
+  const bool goesOn = FollowWalk(ahead, folder, children);
+  Place place;
+  for (std::size_t level = 0; level + 1 < ahead.walk.size(); ++level) {
+    place.push_back(static_cast<std::uint32_t>(ahead.walk[level].next - 1));
+  }
+  if (goesOn && ahead.reading) {
+    // The walk has come one folder further: the threads may go as much further.
+    WalkedTo(ahead, place, folder, children);
     pthread_cond_signal(&ahead.wake);
     return;
   }
-  ahead.slowListings = (ahead.slowListings << 1) | (took > kSlowListing ? 1u : 0u);
-  if (children.empty() || std::bitset<32>(ahead.slowListings).count() < kSlowOfLast32) return;
-  ++ahead.generation;
-  ahead.root = folder;
-  ahead.pending.clear();
-  for (auto at = children.rbegin(); at != children.rend(); ++at) {
-    ahead.pending.push_back(folder + "/" + *at);
+  if (ahead.reading) LetGo(ahead);
+  if (std::bitset<32>(ahead.slowListings).count() < kSlowOfLast32) return;
+  // The rest of the walk: this folder's children, and what each level above has still to
+  // go into.
+  LetGo(ahead);
+  ahead.walkedTo = place;
+  for (std::size_t level = 0; level < ahead.walk.size(); ++level) {
+    const Level& at = ahead.walk[level];
+    const Place above(place.begin(), place.begin() + static_cast<long>(level));
+    for (std::size_t child = at.next; child < at.children.size(); ++child) {
+      ahead.pending.emplace(Below(above, child), at.folder + "/" + at.children[child]);
+    }
   }
-  ahead.readAhead = 0;
+  if (ahead.pending.empty()) return;
+  ahead.reading = true;
   StartThreads(ahead);
   pthread_cond_broadcast(&ahead.wake);
+}
+
+bool posixTakeReadAhead(const std::string& folder, ReadAheadListing& taken) {
+  ReadAhead& ahead = *state;
+  const std::lock_guard<std::mutex> held(ahead.lock);
+  const auto found = ahead.heldFolders.find(folder);
+  if (found == ahead.heldFolders.end()) return false;
+  const auto at = ahead.held.find(found->second);
+  taken = std::move(at->second.read);
+  ahead.heldNames -= taken.listing.entries.size();
+  ahead.held.erase(at);
+  ahead.heldFolders.erase(found);
+  return true;
+}
+
+void posixCountEveryListingSlow(bool every) { state->everyListingSlow = every; }
+
+void posixForgetReadAhead() {
+  ReadAhead& ahead = *state;
+  const std::lock_guard<std::mutex> held(ahead.lock);
+  LetGo(ahead);
+  ahead.walk.clear();
+  ahead.slowListings = 0;
 }
 
 }  // namespace platform
