@@ -57,11 +57,19 @@ struct HeldListing {
   ReadAheadListing read;
 };
 
+// A mutex that spins a little before it sleeps: the walk takes it twice a folder, and the
+// threads hold it only for a few steps, so that sleeping on it would cost the walk more than
+// the wait.
+struct Lock {
+  pthread_mutex_t mutex = PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP;
+  void lock() { pthread_mutex_lock(&mutex); }
+  void unlock() { pthread_mutex_unlock(&mutex); }
+};
+
 struct ReadAhead {
-  std::mutex lock;
-  // A condition of POSIX threads on the mutex's own pthread mutex, which is what
-  // std::condition_variable is; but libstdc++ 12 exports its wait at GLIBCXX_3.4.30, which
-  // the C++ run time of GCC 11 (RHEL 9) lacks.
+  Lock lock;
+  // A condition of POSIX threads rather than std::condition_variable: libstdc++ 12 exports
+  // its wait at GLIBCXX_3.4.30, which the C++ run time of GCC 11 (RHEL 9) lacks.
   pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
   // The walk as its listings show it, its first folder first, and the place of its last.
   std::vector<Level> walk;
@@ -179,11 +187,9 @@ std::vector<std::string> ReadFolder(const std::string& path, ReadAheadListing& r
 void Work() {
   onReadAheadThread = true;
   ReadAhead& ahead = *state;
-  std::unique_lock<std::mutex> held(ahead.lock);
+  std::unique_lock<Lock> held(ahead.lock);
   for (;;) {
-    while (!ReadNext(ahead)) {
-      pthread_cond_wait(&ahead.wake, held.mutex()->native_handle());
-    }
+    while (!ReadNext(ahead)) pthread_cond_wait(&ahead.wake, &ahead.lock.mutex);
     auto next = ahead.pending.extract(ahead.pending.begin());
     const unsigned long generation = ahead.generation;
     held.unlock();
@@ -196,7 +202,8 @@ void Work() {
     for (std::size_t at = 0; at < below.size(); ++at) {
       ahead.pending.emplace(Below(next.key(), at), std::move(below[at]));
     }
-    for (std::size_t i = 0; i < below.size() && i < ahead.threads; ++i) {
+    // This thread goes on with the next folder; the others are woken for the rest.
+    for (std::size_t i = 1; i < below.size() && i < ahead.threads; ++i) {
       pthread_cond_signal(&ahead.wake);
     }
     if (done) Hold(ahead, next.key(), next.mapped(), std::move(read));
@@ -258,7 +265,7 @@ void posixNoteListingRead(std::chrono::steady_clock::duration waited, std::size_
 
 void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children) {
   ReadAhead& ahead = *state;
-  const std::lock_guard<std::mutex> held(ahead.lock);
+  const std::lock_guard<Lock> held(ahead.lock);
   const bool goesOn = FollowWalk(ahead, folder, children);
   Place place;
   for (std::size_t level = 0; level + 1 < ahead.walk.size(); ++level) {
@@ -291,7 +298,7 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
 
 bool posixTakeReadAhead(const std::string& folder, ReadAheadListing& taken) {
   ReadAhead& ahead = *state;
-  const std::lock_guard<std::mutex> held(ahead.lock);
+  const std::lock_guard<Lock> held(ahead.lock);
   const auto found = ahead.heldFolders.find(folder);
   if (found == ahead.heldFolders.end()) return false;
   const auto at = ahead.held.find(found->second);
@@ -306,7 +313,7 @@ void posixCountEveryListingSlow(bool every) { state->everyListingSlow = every; }
 
 void posixForgetReadAhead() {
   ReadAhead& ahead = *state;
-  const std::lock_guard<std::mutex> held(ahead.lock);
+  const std::lock_guard<Lock> held(ahead.lock);
   LetGo(ahead);
   ahead.walk.clear();
   ahead.slowListings = 0;
