@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,8 @@ using Clock = std::chrono::steady_clock;
 // they may hold in all, so that their memory stays small whatever the tree.
 constexpr std::size_t kFoldersAhead = 2048;
 constexpr std::size_t kHeldNames = 16384;
+// How many folders may wait to be read: a very wide folder is read ahead only in part.
+constexpr std::size_t kPendingFolders = 16384;
 constexpr unsigned kMostThreads = 16;
 // A listing whose reads took longer than this, beyond what its entries take from the caches,
 // waited on the disk; when half of the walk's last 32 did, the threads start.
@@ -93,6 +96,17 @@ struct ReadAhead {
 ReadAhead* state = new ReadAhead;
 thread_local bool onReadAheadThread = false;
 
+// The native path of `name` in `folder`.
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+// Lets go of the folders pending that the walk comes to last, beyond the bound.
+void TrimPending(ReadAhead& ahead) {
+  while (ahead.pending.size() > kPendingFolders)
+    ahead.pending.erase(std::prev(ahead.pending.end()));
+}
+
 Place Below(const Place& place, std::size_t at) {
   Place below = place;
   below.push_back(static_cast<std::uint32_t>(at));
@@ -136,8 +150,9 @@ void WalkedTo(ReadAhead& ahead, const Place& place, const std::string& folder,
   }
   if (!unread) return;
   for (std::size_t at = 0; at < children.size(); ++at) {
-    ahead.pending.emplace(Below(place, at), folder + "/" + children[at]);
+    ahead.pending.emplace(Below(place, at), Join(folder, children[at]));
   }
+  TrimPending(ahead);
 }
 
 // Whether a thread is to read the next folder pending: while the listings held are few, or
@@ -176,7 +191,7 @@ std::vector<std::string> ReadFolder(const std::string& path, ReadAheadListing& r
       if (entry.type != DT_DIR && entry.type != DT_UNKNOWN) continue;
       if (fstatat(opened, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISDIR(status.st_mode) && status.st_dev == read.status.st_dev) {
-        folders.push_back(path + "/" + entry.name);
+        folders.push_back(Join(path, entry.name));
       }
     }
   }
@@ -202,6 +217,7 @@ void Work() {
     for (std::size_t at = 0; at < below.size(); ++at) {
       ahead.pending.emplace(Below(next.key(), at), std::move(below[at]));
     }
+    TrimPending(ahead);
     // This thread goes on with the next folder; the others are woken for the rest.
     for (std::size_t i = 1; i < below.size() && i < ahead.threads; ++i) {
       pthread_cond_signal(&ahead.wake);
@@ -237,7 +253,7 @@ void StartThreads(ReadAhead& ahead) {
 bool FollowWalk(ReadAhead& ahead, const std::string& folder,
                 const std::vector<std::string>& children) {
   const std::string parent = posixParentOf(folder);
-  const std::string name = folder.substr(folder.rfind('/') + 1);
+  const std::string_view name = std::string_view(folder).substr(folder.rfind('/') + 1);
   auto& walk = ahead.walk;
   while (!walk.empty() && walk.back().folder != parent) walk.pop_back();
   bool goesOn = false;
@@ -267,6 +283,8 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
   ReadAhead& ahead = *state;
   const std::lock_guard<Lock> held(ahead.lock);
   const bool goesOn = FollowWalk(ahead, folder, children);
+  const bool slow = std::bitset<32>(ahead.slowListings).count() >= kSlowOfLast32;
+  if (!ahead.reading && !slow) return;
   Place place;
   for (std::size_t level = 0; level + 1 < ahead.walk.size(); ++level) {
     place.push_back(static_cast<std::uint32_t>(ahead.walk[level].next - 1));
@@ -278,7 +296,7 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
     return;
   }
   if (ahead.reading) LetGo(ahead);
-  if (std::bitset<32>(ahead.slowListings).count() < kSlowOfLast32) return;
+  if (!slow) return;
   // The rest of the walk: this folder's children, and what each level above has still to
   // go into.
   LetGo(ahead);
@@ -287,9 +305,10 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
     const Level& at = ahead.walk[level];
     const Place above(place.begin(), place.begin() + static_cast<long>(level));
     for (std::size_t child = at.next; child < at.children.size(); ++child) {
-      ahead.pending.emplace(Below(above, child), at.folder + "/" + at.children[child]);
+      ahead.pending.emplace(Below(above, child), Join(at.folder, at.children[child]));
     }
   }
+  TrimPending(ahead);
   if (ahead.pending.empty()) return;
   ahead.reading = true;
   StartThreads(ahead);
@@ -298,6 +317,8 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
 
 bool posixTakeReadAhead(const std::string& folder, ReadAheadListing& taken) {
   ReadAhead& ahead = *state;
+  // Only the walk starts threads: without them, nothing is held.
+  if (ahead.threads == 0) return false;
   const std::lock_guard<Lock> held(ahead.lock);
   const auto found = ahead.heldFolders.find(folder);
   if (found == ahead.heldFolders.end()) return false;
