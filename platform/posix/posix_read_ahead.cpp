@@ -201,6 +201,8 @@ std::vector<std::string> ReadFolder(const std::string& path, ReadAheadListing& r
 
 void Work() {
   onReadAheadThread = true;
+  // Named so that they can be told apart from the program's others (in ps, top, a debugger).
+  pthread_setname_np(pthread_self(), "tci-read-ahead");
   ReadAhead& ahead = *state;
   std::unique_lock<Lock> held(ahead.lock);
   for (;;) {

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,7 +304,7 @@ TEST_F(Listings, WhatTheThreadsReadIsNeverHandedOverStale) {
 }
 
 // The threads started in a process that may run on `cores` of the machine's cores: the
-// process's own threads after a walk that starts them, less the one it began with.
+// threads the process holds, by the name they bear, after a walk that starts them.
 int ReadAheadThreadsOn(const cpu_set_t& cores, const std::string& tree) {
   const pid_t child = fork();
   if (child == 0) {
@@ -313,8 +312,11 @@ int ReadAheadThreadsOn(const cpu_set_t& cores, const std::string& tree) {
     posixCountEveryListingSlow(true);
     std::vector<Listed> met;
     WalkAsTheScanDoes(tree, met);
-    const auto tasks = std::distance(fs::directory_iterator("/proc/self/task"), {});
-    _exit(static_cast<int>(tasks) - 1);
+    int threads = 0;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+      if (fixtures::ReadWhole(task.path() / "comm") == "tci-read-ahead\n") ++threads;
+    }
+    _exit(threads);
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
