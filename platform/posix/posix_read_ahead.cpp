@@ -201,8 +201,6 @@ std::vector<std::string> ReadFolder(const std::string& path, ReadAheadListing& r
 
 void Work() {
   onReadAheadThread = true;
-  // Named so that they can be told apart from the program's others (in ps, top, a debugger).
-  pthread_setname_np(pthread_self(), "tci-read-ahead");
   ReadAhead& ahead = *state;
   std::unique_lock<Lock> held(ahead.lock);
   for (;;) {
@@ -247,7 +245,12 @@ void StartThreads(ReadAhead& ahead) {
     if (!forkHandled) return;
   }
   const unsigned wanted = std::clamp(UsableCores(), 1u, kMostThreads);
-  for (; ahead.threads < wanted; ++ahead.threads) std::thread(Work).detach();
+  for (; ahead.threads < wanted; ++ahead.threads) {
+    std::thread thread(Work);
+    // Named so that they can be told apart from the program's others (in ps, top, a debugger).
+    pthread_setname_np(thread.native_handle(), "tci-read-ahead");
+    thread.detach();
+  }
 }
 
 // Follows the walk to `folder`: true when it is the next of the real folders a level named,
