@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -55,6 +56,12 @@ struct Level {
   std::size_t next = 0;
 };
 
+// A folder to read, and the device of the folder it was found in, unless the walk named it.
+struct Pending {
+  std::string folder;
+  std::optional<dev_t> device;
+};
+
 struct HeldListing {
   std::string folder;
   ReadAheadListing read;
@@ -80,7 +87,7 @@ struct ReadAhead {
   // Whether the threads read the rest of this walk.
   bool reading = false;
   // The folders still to read, and the listings read and not yet taken, in the walk's order.
-  std::map<Place, std::string> pending;
+  std::map<Place, Pending> pending;
   std::map<Place, HeldListing> held;
   std::unordered_map<std::string, Place> heldFolders;
   std::size_t heldNames = 0;
@@ -143,14 +150,14 @@ void WalkedTo(ReadAhead& ahead, const Place& place, const std::string& folder,
               const std::vector<std::string>& children) {
   ahead.walkedTo = place;
   const auto found = ahead.pending.find(place);
-  const bool unread = found != ahead.pending.end() && found->second == folder;
+  const bool unread = found != ahead.pending.end() && found->second.folder == folder;
   ahead.pending.erase(ahead.pending.begin(), ahead.pending.upper_bound(place));
   while (!ahead.held.empty() && ahead.held.begin()->first <= place) {
     Unhold(ahead, ahead.held.begin());
   }
   if (!unread) return;
   for (std::size_t at = 0; at < children.size(); ++at) {
-    ahead.pending.emplace(Below(place, at), Join(folder, children[at]));
+    ahead.pending.emplace(Below(place, at), Pending{Join(folder, children[at]), {}});
   }
   TrimPending(ahead);
 }
@@ -172,28 +179,29 @@ void LetGo(ReadAhead& ahead) {
   ahead.heldNames = 0;
 }
 
-// Reads the folder at `path` into `read`, stamped before it is read as the listing cache
-// asks; the real folders in it on the same file system, in the walk's order. A name the
-// listing tells is no folder is taken at its word; folders and names of unknown type are
-// stat'ed for their device.
-std::vector<std::string> ReadFolder(const std::string& path, ReadAheadListing& read, bool& done) {
-  std::vector<std::string> folders;
+// Reads the folder `pending` names into `read`, stamped before it is read as the listing
+// cache asks; the folders in it, in the walk's order. A folder on another file system than
+// the one it was found on is not read. A name the listing tells is a folder or no folder is
+// taken at its word: a folder's own open tells its device, and only names of unknown type
+// are stat'ed.
+std::vector<Pending> ReadFolder(const Pending& pending, ReadAheadListing& read, bool& done) {
+  std::vector<Pending> folders;
   done = false;
-  const int opened = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int opened = open(pending.folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return folders;
   read.readAt = Clock::now();
-  done = fstat(opened, &read.status) == 0 && posixReadListing(opened, read.listing);
-  if (done) {
-    for (const ListedEntry& entry : read.listing.entries) {
-      struct stat status {};
-      // What a link leads to is only brought into the caches, for the walk's attributes.
-      if (entry.type == DT_LNK) fstatat(opened, entry.name.c_str(), &status, 0);
-      if (entry.type != DT_DIR && entry.type != DT_UNKNOWN) continue;
-      if (fstatat(opened, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(status.st_mode) && status.st_dev == read.status.st_dev) {
-        folders.push_back(Join(path, entry.name));
-      }
-    }
+  done = fstat(opened, &read.status) == 0 &&
+         (!pending.device || *pending.device == read.status.st_dev) &&
+         posixReadListing(opened, read.listing);
+  for (auto at = read.listing.entries.begin(); done && at != read.listing.entries.end(); ++at) {
+    struct stat status {};
+    // What a link leads to is only brought into the caches, for the walk's attributes.
+    if (at->type == DT_LNK) fstatat(opened, at->name.c_str(), &status, 0);
+    const bool folder = at->type == DT_DIR ||
+                        (at->type == DT_UNKNOWN &&
+                         fstatat(opened, at->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISDIR(status.st_mode));
+    if (folder) folders.push_back({Join(pending.folder, at->name), read.status.st_dev});
   }
   close(opened);
   return folders;
@@ -210,7 +218,7 @@ void Work() {
     held.unlock();
     ReadAheadListing read;
     bool done = false;
-    std::vector<std::string> below = ReadFolder(next.mapped(), read, done);
+    std::vector<Pending> below = ReadFolder(next.mapped(), read, done);
     held.lock();
     if (generation != ahead.generation) continue;
     // The walk may have listed this folder meanwhile, itself: what lies below is still ahead.
@@ -222,7 +230,7 @@ void Work() {
     for (std::size_t i = 1; i < below.size() && i < ahead.threads; ++i) {
       pthread_cond_signal(&ahead.wake);
     }
-    if (done) Hold(ahead, next.key(), next.mapped(), std::move(read));
+    if (done) Hold(ahead, next.key(), next.mapped().folder, std::move(read));
   }
 }
 
@@ -310,7 +318,7 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
     const Level& at = ahead.walk[level];
     const Place above(place.begin(), place.begin() + static_cast<long>(level));
     for (std::size_t child = at.next; child < at.children.size(); ++child) {
-      ahead.pending.emplace(Below(above, child), Join(at.folder, at.children[child]));
+      ahead.pending.emplace(Below(above, child), Pending{Join(at.folder, at.children[child]), {}});
     }
   }
   TrimPending(ahead);
