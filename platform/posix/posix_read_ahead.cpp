@@ -37,6 +37,7 @@ constexpr std::size_t kFoldersAhead = 2048;
 constexpr std::size_t kHeldNames = 16384;
 // How many folders may wait to be read: a very wide folder is read ahead only in part.
 constexpr std::size_t kPendingFolders = 16384;
+constexpr std::size_t kWakeBatch = 64;
 constexpr unsigned kMostThreads = 16;
 // A listing whose reads took longer than this, beyond what its entries take from the caches,
 // waited on the disk; when half of the walk's last 32 did, the threads start.
@@ -94,6 +95,7 @@ struct ReadAhead {
   // Bumped when the walk moves to another tree: what a thread read for the old one is let go.
   unsigned long generation = 0;
   unsigned threads = 0;
+  unsigned sleeping = 0;
   // The walk's own: one bit for each of its last listings, set when it was slow.
   std::uint32_t slowListings = 0;
   bool everyListingSlow = false;
@@ -212,7 +214,11 @@ void Work() {
   ReadAhead& ahead = *state;
   std::unique_lock<Lock> held(ahead.lock);
   for (;;) {
-    while (!ReadNext(ahead)) pthread_cond_wait(&ahead.wake, &ahead.lock.mutex);
+    while (!ReadNext(ahead)) {
+      ++ahead.sleeping;
+      pthread_cond_wait(&ahead.wake, &ahead.lock.mutex);
+      --ahead.sleeping;
+    }
     auto next = ahead.pending.extract(ahead.pending.begin());
     const unsigned long generation = ahead.generation;
     held.unlock();
@@ -305,7 +311,10 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
   if (goesOn && ahead.reading) {
     // The walk has come one folder further: the threads may go as much further.
     WalkedTo(ahead, place, folder, children);
-    pthread_cond_signal(&ahead.wake);
+    // Sleeping threads are woken once the walk has taken a batch, not for every listing.
+    if (ahead.sleeping > 0 && ahead.held.size() + kWakeBatch <= kFoldersAhead && ReadNext(ahead)) {
+      pthread_cond_broadcast(&ahead.wake);
+    }
     return;
   }
   if (ahead.reading) LetGo(ahead);
