@@ -124,18 +124,16 @@ const ListedEntry* FolderListing::Find(std::string_view name) const {
 }
 
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
+// The first read, which waits for the folder's first block when it is not in the caches, is
+// timed for the read-ahead.
 bool posixReadListing(int folder, FolderListing& listing) {
   alignas(dirent64) char buffer[32768];
-  Clock::duration waited{};
-  for (;;) {
-    const Clock::time_point asked = Clock::now();
+  for (bool first = true;; first = false) {
+    const Clock::time_point asked = first ? Clock::now() : Clock::time_point();
     const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
-    waited += Clock::now() - asked;
     if (got < 0) return false;
-    if (got == 0) {
-      posixNoteListingRead(waited, listing.entries.size());
-      return true;
-    }
+    if (first) posixNoteListingRead(Clock::now() - asked, static_cast<std::size_t>(got));
+    if (got == 0) return true;
     for (long at = 0; at < got;) {
       // The kernel's records are laid out as glibc's dirent64, each as long as its name.
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);

@@ -39,10 +39,10 @@ constexpr std::size_t kHeldNames = 16384;
 constexpr std::size_t kPendingFolders = 16384;
 constexpr std::size_t kWakeBatch = 64;
 constexpr unsigned kMostThreads = 16;
-// A listing whose reads took longer than this, beyond what its entries take from the caches,
-// waited on the disk; when half of the walk's last 32 did, the threads start.
+// A listing whose first read took longer than this, beyond what its entries take from the
+// caches, waited on the disk; when half of the walk's last 32 did, the threads start.
 constexpr auto kSlowListing = std::chrono::microseconds(20);
-constexpr auto kSlowPerEntry = std::chrono::nanoseconds(500);
+constexpr auto kSlowPerKilobyte = std::chrono::microseconds(16);
 constexpr int kSlowOfLast32 = 16;
 
 // Where a folder stands in the walk's order of a tree: the place of each folder on the way
@@ -82,8 +82,10 @@ struct ReadAhead {
   // A condition of POSIX threads rather than std::condition_variable: libstdc++ 12 exports
   // its wait at GLIBCXX_3.4.30, which the C++ run time of GCC 11 (RHEL 9) lacks.
   pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
-  // The walk as its listings show it, its first folder first, and the place of its last.
+  // The walk as its listings show it, its first folder first, in the first `depth` levels,
+  // and the place of its last folder.
   std::vector<Level> walk;
+  std::size_t depth = 0;
   Place walkedTo;
   // Whether the threads read the rest of this walk.
   bool reading = false;
@@ -268,44 +270,53 @@ void StartThreads(ReadAhead& ahead) {
 }
 
 // Follows the walk to `folder`: true when it is the next of the real folders a level named,
-// as the walk goes on; false when the walk starts anew there.
+// as the walk goes on; false when the walk starts anew there. The levels keep their storage
+// from folder to folder, so that following the walk costs no allocation.
 bool FollowWalk(ReadAhead& ahead, const std::string& folder,
                 const std::vector<std::string>& children) {
-  const std::string parent = posixParentOf(folder);
-  const std::string_view name = std::string_view(folder).substr(folder.rfind('/') + 1);
+  const std::size_t slash = folder.rfind('/');
+  const std::string_view parent =
+      slash == 0 ? std::string_view("/") : std::string_view(folder).substr(0, slash);
+  const std::string_view name = std::string_view(folder).substr(slash + 1);
   auto& walk = ahead.walk;
-  while (!walk.empty() && walk.back().folder != parent) walk.pop_back();
+  while (ahead.depth > 0 && walk[ahead.depth - 1].folder != parent) --ahead.depth;
   bool goesOn = false;
-  if (!walk.empty()) {
-    Level& level = walk.back();
+  if (ahead.depth > 0) {
+    Level& level = walk[ahead.depth - 1];
     const auto at = std::find(level.children.begin() + static_cast<long>(level.next),
                               level.children.end(), name);
     goesOn = at != level.children.end();
     if (goesOn) level.next = static_cast<std::size_t>(at - level.children.begin()) + 1;
   }
-  if (!goesOn) walk.clear();
-  walk.push_back({folder, children, 0});
+  if (!goesOn) ahead.depth = 0;
+  if (ahead.depth == walk.size()) walk.emplace_back();
+  Level& level = walk[ahead.depth++];
+  level.folder.assign(folder);
+  level.children.assign(children.begin(), children.end());
+  level.next = 0;
   return goesOn;
 }
 
 }  // namespace
 
-void posixNoteListingRead(std::chrono::steady_clock::duration waited, std::size_t entries) {
+void posixNoteListingRead(std::chrono::steady_clock::duration waited, std::size_t bytes) {
   if (onReadAheadThread) return;
   ReadAhead& ahead = *state;
-  const bool slow =
-      ahead.everyListingSlow || waited > kSlowListing + kSlowPerEntry * static_cast<long>(entries);
+  const bool slow = ahead.everyListingSlow ||
+                    waited > kSlowListing + kSlowPerKilobyte * static_cast<long>(bytes) / 1024;
   ahead.slowListings = (ahead.slowListings << 1) | (slow ? 1u : 0u);
 }
 
 void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children) {
   ReadAhead& ahead = *state;
-  const std::lock_guard<Lock> held(ahead.lock);
+  // Only the walk starts threads: without them, nothing else touches the state.
+  std::unique_lock<Lock> held(ahead.lock, std::defer_lock);
+  if (ahead.threads > 0) held.lock();
   const bool goesOn = FollowWalk(ahead, folder, children);
   const bool slow = std::bitset<32>(ahead.slowListings).count() >= kSlowOfLast32;
   if (!ahead.reading && !slow) return;
   Place place;
-  for (std::size_t level = 0; level + 1 < ahead.walk.size(); ++level) {
+  for (std::size_t level = 0; level + 1 < ahead.depth; ++level) {
     place.push_back(static_cast<std::uint32_t>(ahead.walk[level].next - 1));
   }
   if (goesOn && ahead.reading) {
@@ -323,7 +334,7 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
   // go into.
   LetGo(ahead);
   ahead.walkedTo = place;
-  for (std::size_t level = 0; level < ahead.walk.size(); ++level) {
+  for (std::size_t level = 0; level < ahead.depth; ++level) {
     const Level& at = ahead.walk[level];
     const Place above(place.begin(), place.begin() + static_cast<long>(level));
     for (std::size_t child = at.next; child < at.children.size(); ++child) {
@@ -339,7 +350,6 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
 
 bool posixTakeReadAhead(const std::string& folder, ReadAheadListing& taken) {
   ReadAhead& ahead = *state;
-  // Only the walk starts threads: without them, nothing is held.
   if (ahead.threads == 0) return false;
   const std::lock_guard<Lock> held(ahead.lock);
   const auto found = ahead.heldFolders.find(folder);
@@ -358,7 +368,7 @@ void posixForgetReadAhead() {
   ReadAhead& ahead = *state;
   const std::lock_guard<Lock> held(ahead.lock);
   LetGo(ahead);
-  ahead.walk.clear();
+  ahead.depth = 0;
   ahead.slowListings = 0;
 }
 

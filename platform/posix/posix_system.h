@@ -257,9 +257,9 @@ struct ReadAheadListing {
 };
 // Hands over, once, what a thread has read of the native `folder`; false when it holds none.
 bool posixTakeReadAhead(const std::string& folder, ReadAheadListing& taken);
-// A listing of `entries` entries was read, its reads of the folder taking `waited`; only the
+// A listing's first read of its folder took `waited` and brought `bytes` of entries; only the
 // listings of the program's own thread tell whether the disk is slow.
-void posixNoteListingRead(std::chrono::steady_clock::duration waited, std::size_t entries);
+void posixNoteListingRead(std::chrono::steady_clock::duration waited, std::size_t bytes);
 // For tests: every listing counts as slow, as on a cold disk.
 void posixCountEveryListingSlow(bool every);
 void posixForgetReadAhead();
