@@ -344,6 +344,8 @@ void posixReadAheadBelow(const std::string& folder, const std::vector<std::strin
   TrimPending(ahead);
   if (ahead.pending.empty()) return;
   ahead.reading = true;
+  // The threads it starts find the state whole.
+  if (!held.owns_lock()) held.lock();
   StartThreads(ahead);
   pthread_cond_broadcast(&ahead.wake);
 }
