@@ -33,10 +33,10 @@ using Clock = std::chrono::steady_clock;
 
 // How many listings the threads may hold that the walk has not reached, and how many names
 // they may hold in all, so that their memory stays small whatever the tree.
-constexpr std::size_t kFoldersAhead = 2048;
-constexpr std::size_t kHeldNames = 16384;
+constexpr std::size_t kFoldersAhead = 512;
+constexpr std::size_t kHeldNames = 4096;
 // How many folders may wait to be read: a very wide folder is read ahead only in part.
-constexpr std::size_t kPendingFolders = 16384;
+constexpr std::size_t kPendingFolders = 4096;
 constexpr std::size_t kWakeBatch = 64;
 constexpr unsigned kMostThreads = 16;
 // A listing whose first read took longer than this, beyond what its entries take from the
