@@ -89,6 +89,21 @@ CachedListing* Current(const std::string& folder, const struct stat& status) {
   return &*at;
 }
 
+// Keeps `listing`, read from `folder` after `status` was taken of it at `readAt`.
+const FolderListing* Keep(const std::string& folder, const struct stat& status,
+                          Clock::time_point readAt, FolderListing listing) {
+  if (const auto found = byFolder.find(folder); found != byFolder.end()) Drop(found->second);
+  cachedNames += listing.entries.size();
+  cached.push_front({folder, StampOf(status), readAt, std::move(listing)});
+  byFolder[folder] = cached.begin();
+  // The newest listing stays, however large: a copy into a wide folder looks in it for every
+  // file.
+  while ((cachedNames > kCachedNames || cached.size() > kCachedListings) && cached.size() > 1) {
+    Drop(std::prev(cached.end()));
+  }
+  return &cached.front().listing;
+}
+
 }  // namespace
 
 bool ListedBeforeInAnyCase::operator()(const ListedEntry& a, const ListedEntry& b) const {
@@ -116,14 +131,17 @@ const ListedEntry* FolderListing::Find(std::string_view name) const {
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
 // The entries come in the file system's order; beyond kFewEntries they are put in Wine's all
 // at once, by keys that spare most comparisons of whole names: a wide folder is listed in a
-// fraction of the time its entries would take one by one.
+// fraction of the time its entries would take one by one. The first read, which waits for the
+// folder's first block when it is not in the caches, is timed for the read-ahead.
 bool posixReadListing(int folder, FolderListing& listing) {
   std::vector<ListedEntry> read;
   read.reserve(kFewEntries);
   alignas(dirent64) char buffer[32768];
-  for (;;) {
+  for (bool first = true;; first = false) {
+    const Clock::time_point asked = first ? Clock::now() : Clock::time_point();
     const long got = syscall(SYS_getdents64, folder, buffer, sizeof buffer);
     if (got < 0) return false;
+    if (first) posixNoteListingRead(Clock::now() - asked, static_cast<std::size_t>(got));
     if (got == 0) break;
     for (long at = 0; at < got;) {
       // The kernel's records are laid out as glibc's dirent64, each as long as its name.
@@ -162,21 +180,19 @@ bool posixReadListing(int folder, FolderListing& listing) {
 
 const FolderListing* posixCachedListing(const std::string& folder, const struct stat& status) {
   CachedListing* const current = Current(folder, status);
-  return current != nullptr ? &current->listing : nullptr;
+  if (current != nullptr) return &current->listing;
+  // What a thread read ahead, under the same rule as a listing kept here.
+  ReadAheadListing ahead;
+  if (!posixTakeReadAhead(folder, ahead) || !SameStamp(StampOf(ahead.status), StampOf(status)) ||
+      Clock::now() - ahead.readAt > kListingLifetime) {
+    return nullptr;
+  }
+  return Keep(folder, ahead.status, ahead.readAt, std::move(ahead.listing));
 }
 
 const FolderListing* posixKeepListing(const std::string& folder, const struct stat& status,
                                       FolderListing listing) {
-  if (const auto found = byFolder.find(folder); found != byFolder.end()) Drop(found->second);
-  cachedNames += listing.entries.size();
-  cached.push_front({folder, StampOf(status), Clock::now(), std::move(listing)});
-  byFolder[folder] = cached.begin();
-  // The newest listing stays, however large: a copy into a wide folder looks in it for every
-  // file.
-  while ((cachedNames > kCachedNames || cached.size() > kCachedListings) && cached.size() > 1) {
-    Drop(std::prev(cached.end()));
-  }
-  return &cached.front().listing;
+  return Keep(folder, status, Clock::now(), std::move(listing));
 }
 
 const FolderListing* posixListingOf(const std::string& folder) {

@@ -155,12 +155,7 @@ bool ListFolder(const NativePath& folder, bool driveRoot, std::string_view patte
     if (foldersOnly && ListedAsNoFolder(entry) && !UnnameableReason(entry.name)) continue;
     take(entry.name, false);
   }
-  // The time since the last listing holds the lookups the walk made in this folder, which
-  // read it first.
-  static auto lastListed = std::chrono::steady_clock::now();
-  const auto now = std::chrono::steady_clock::now();
-  posixReadAheadBelow(folder.path, realFolders, now - lastListed);
-  lastListed = now;
+  posixReadAheadBelow(folder.path, realFolders);
   posixHandOut(folder.path, opened, std::move(realFolders));
   return true;
 }

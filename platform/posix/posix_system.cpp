@@ -24,6 +24,7 @@ void posixRefreshSystemState() {
   posixForgetProfile();
   posixForgetListings();
   posixForgetDescent();
+  posixForgetReadAhead();
 }
 
 const SystemBackend& BuildSystemBackend() {

@@ -254,11 +254,24 @@ void posixHandOut(const std::string& folder, int opened, std::vector<std::string
 void posixForgetDescent();
 
 // posix_read_ahead.cpp: reading the walk's folders ahead of it, on background threads.
-// The search has listed the native `folder`, `took` after the listing before, and found the real
-// folders `children` in it, in the order it hands them out: unless the folder lies in the tree
-// being read ahead, the threads now read the trees of the children, if the disk is slow.
-void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children,
-                         std::chrono::steady_clock::duration took);
+// The search has listed the native `folder` and found the real folders `children` in it, in
+// the order it hands them out: when the disk is slow, the threads read the rest of the walk.
+void posixReadAheadBelow(const std::string& folder, const std::vector<std::string>& children);
+// A listing a thread has read, with the stat of its folder taken before, as posixKeepListing
+// asks, and the time it was taken.
+struct ReadAheadListing {
+  struct stat status {};
+  std::chrono::steady_clock::time_point readAt;
+  FolderListing listing;
+};
+// Hands over, once, what a thread has read of the native `folder`; false when it holds none.
+bool posixTakeReadAhead(const std::string& folder, ReadAheadListing& taken);
+// A listing's first read of its folder took `waited` and brought `bytes` of entries; only the
+// listings of the program's own thread tell whether the disk is slow.
+void posixNoteListingRead(std::chrono::steady_clock::duration waited, std::size_t bytes);
+// For tests: every listing counts as slow, as on a cold disk.
+void posixCountEveryListingSlow(bool every);
+void posixForgetReadAhead();
 
 // posix_files.cpp: single files and folders.
 // Whether the entry of this lstat is a read-only file, which Windows neither replaces,

@@ -3,7 +3,9 @@
 // letter-case clashes; folders of many entries; links swapped in; deep trees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -216,11 +218,8 @@ TEST_F(Listings, AFolderRemovedAfterItsListingHoldsNothing) {
 }
 
 // Every folder below `folder` with its entries, as a walk meets them: pre-order, children in
-// the order the search hands them out, links and mount points not entered. `pause` passes
-// between listings, as a slow disk would make it.
-void WalkAsTheScanDoes(const std::string& folder, std::chrono::microseconds pause,
-                       std::vector<Listed>& met) {
-  std::this_thread::sleep_for(pause);
+// the order the search hands them out, links and mount points not entered.
+void WalkAsTheScanDoes(const std::string& folder, std::vector<Listed>& met) {
   std::vector<std::string> children;
   for (const Listed& entry : Search(folder + "\\*.*")) {
     met.push_back({folder + "\\" + entry.name, entry.attributes});
@@ -230,11 +229,25 @@ void WalkAsTheScanDoes(const std::string& folder, std::chrono::microseconds paus
       children.push_back(folder + "\\" + entry.name);
     }
   }
-  for (const std::string& child : children) WalkAsTheScanDoes(child, pause, met);
+  for (const std::string& child : children) WalkAsTheScanDoes(child, met);
 }
 
-// Listings slow to come start the threads that read ahead of the walk: what it meets, and in
-// which order, is what it meets without them.
+// The walk's listings count as slow, as a cold disk makes them, while it stands.
+struct AsOnAColdDisk {
+  AsOnAColdDisk() { posixCountEveryListingSlow(true); }
+  ~AsOnAColdDisk() { posixCountEveryListingSlow(false); }
+};
+
+// A tree of `folders` folders below `top`, each with a file.
+void MakeTree(fixtures::SandboxPrefix& sandbox, const std::string& top, int folders) {
+  for (int i = 0; i < folders; ++i) {
+    sandbox.WriteFile(top + "\\" + std::to_string(i % 4) + "\\" + std::to_string(i) + "\\f", "");
+  }
+}
+
+// Listings slow to come start the threads that read ahead of the walk and hand it what they
+// read: what it meets, and in which order, is what it meets without them, the first time
+// (the threads start on the way) and again when the threads read from the start.
 TEST_F(Listings, ReadingAheadChangesNothingTheWalkMeets) {
   if (!fixtures::PosixEntriesCanBeMade()) GTEST_SKIP() << "only Linux makes such entries";
   for (const char* a : {"b", "A", "c"}) {
@@ -246,13 +259,89 @@ TEST_F(Listings, ReadingAheadChangesNothingTheWalkMeets) {
   }
   const fs::path walk = sandbox_.Native("C:\\Walk");
   fs::create_symlink(walk / "A", walk / "b" / "link");
+  fs::create_symlink(walk / "A" / "x", walk / "c" / "Y" / "1" / "down");
+  fs::create_symlink(walk / "c" / "x" / "1" / "f.txt", walk / "c" / "x" / "F.lnk");
   std::ofstream(walk / "c" / "z" / "Late.TXT") << "";
   std::vector<Listed> quickly;
-  WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(0), quickly);
-  std::vector<Listed> slowly;
-  WalkAsTheScanDoes("C:\\Walk", std::chrono::microseconds(1000), slowly);
-  EXPECT_EQ(slowly, quickly);
-  EXPECT_EQ(quickly.size(), 5u + 3 * 6 + 1 + 12 * 4 + 1 + 24 * 3);
+  WalkAsTheScanDoes("C:\\Walk", quickly);
+  ASSERT_EQ(quickly.size(), 5u + 3 * 6 + 1 + 12 * 4 + 2 + 24 * 3 + 1);
+  const AsOnAColdDisk cold;
+  for (const char* time : {"threads started on the way", "threads reading from the start"}) {
+    posixForgetListings();
+    std::vector<Listed> slowly;
+    WalkAsTheScanDoes("C:\\Walk", slowly);
+    EXPECT_EQ(slowly, quickly) << time;
+  }
+}
+
+// What a thread has read is handed to the walk only while the folder is as it was then:
+// folders changed after the threads read them (an entry added, one renamed, the folder
+// removed and made again) are read again by the walk itself.
+TEST_F(Listings, WhatTheThreadsReadIsNeverHandedOverStale) {
+  MakeTree(sandbox_, "C:\\Warm", 20);
+  for (int i = 0; i < 8; ++i) sandbox_.WriteFile("C:\\Fresh\\s" + std::to_string(i) + "\\old", "");
+  const fs::path fresh = sandbox_.Native("C:\\Fresh");
+  const AsOnAColdDisk cold;
+  std::vector<Listed> warm;
+  WalkAsTheScanDoes("C:\\Warm", warm);
+  // Listing Fresh starts the threads on its folders; they read them long before this ends.
+  ASSERT_EQ(Search("C:\\Fresh\\*").size(), 10u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::ofstream(fresh / "s1" / "added") << "";
+  fs::rename(fresh / "s3" / "old", fresh / "s3" / "renamed");
+  fs::remove_all(fresh / "s5");
+  fs::create_directories(fresh / "s5" / "again");
+  struct Case {
+    const char* folder;
+    Strings names;
+  };
+  const Case cases[] = {
+      {"s0", {".", "..", "old"}}, {"s1", {".", "..", "added", "old"}},
+      {"s2", {".", "..", "old"}}, {"s3", {".", "..", "renamed"}},
+      {"s4", {".", "..", "old"}}, {"s5", {".", "..", "again"}},
+      {"s6", {".", "..", "old"}}, {"s7", {".", "..", "old"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(Search(std::string("C:\\Fresh\\") + c.folder + "\\*")), c.names) << c.folder;
+  }
+}
+
+// The threads started in a process that may run on `cores` of the machine's cores: the
+// threads the process holds, by the name they bear, after a walk that starts them.
+int ReadAheadThreadsOn(const cpu_set_t& cores, const std::string& tree) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (sched_setaffinity(0, sizeof cores, &cores) != 0) _exit(255);
+    posixCountEveryListingSlow(true);
+    std::vector<Listed> met;
+    WalkAsTheScanDoes(tree, met);
+    int threads = 0;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+      if (fixtures::ReadWhole(task.path() / "comm") == "tci-read-ahead\n") ++threads;
+    }
+    _exit(threads);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// As many threads as the cores a pinned run may use, not the machine's count.
+TEST_F(Listings, ReadingAheadTakesAThreadForEachCoreTheProcessMayUse) {
+  cpu_set_t usable;
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  MakeTree(sandbox_, "C:\\Tree", 40);
+  std::vector<int> allowed;
+  for (int core = 0; core < CPU_SETSIZE; ++core) {
+    if (CPU_ISSET(core, &usable)) allowed.push_back(core);
+  }
+  for (std::size_t cores : {std::size_t{1}, std::size_t{2}}) {
+    if (cores > allowed.size()) continue;
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (std::size_t i = 0; i < cores; ++i) CPU_SET(allowed[i], &pinned);
+    EXPECT_EQ(ReadAheadThreadsOn(pinned, "C:\\Tree"), static_cast<int>(cores)) << cores;
+  }
 }
 
 // A search limited to folders trusts what the listing tells of each entry: what is no
