@@ -44,11 +44,12 @@ struct WIN32_FIND_DATAA {
 };
 
 // FindFirstFileExA's choices, with Windows' values. The record above holds only what both
-// levels fill in; the basic level and large fetches only spare Windows work.
-enum FINDEX_INFO_LEVELS { FindExInfoStandard = 0, FindExInfoBasic = 1 };
+// levels fill in; the basic level and large fetches only spare Windows work. Both are as wide
+// as an int, as Windows' are, so that any value a caller passes can be held and refused.
+enum FINDEX_INFO_LEVELS : int { FindExInfoStandard = 0, FindExInfoBasic = 1 };
 // Limiting a search to folders is advice, as on Windows: a backend that cannot filter
 // lists files as well, so a caller still tells folders from files by their attributes.
-enum FINDEX_SEARCH_OPS { FindExSearchNameMatch = 0, FindExSearchLimitToDirectories = 1 };
+enum FINDEX_SEARCH_OPS : int { FindExSearchNameMatch = 0, FindExSearchLimitToDirectories = 1 };
 constexpr DWORD FIND_FIRST_EX_LARGE_FETCH = 2;
 
 struct OSVERSIONINFOA {
