@@ -223,6 +223,10 @@ std::string_view ReservedDeviceOf(std::string_view name) {
   base = base.substr(0, base.find_last_not_of(' ') + 1);
   // Every device's name is of three, four, six or seven characters: most names are none.
   if (base.size() < 3 || base.size() > 7 || base.size() == 5) return std::string_view();
+  // And every one begins with A, C, L, N or P.
+  if (std::string_view("aclnp").find(static_cast<char>(base[0] | 0x20)) == std::string_view::npos) {
+    return std::string_view();
+  }
   const bool numbered =
       base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
       (SameInAnyCase(base.substr(0, 3), "COM") || SameInAnyCase(base.substr(0, 3), "LPT"));

@@ -208,17 +208,41 @@ const FolderListing* posixListingOf(const std::string& folder) {
   return read ? posixKeepListing(folder, status, std::move(listing)) : nullptr;
 }
 
+namespace {
+
+// The listing of `folder`, held open (O_PATH) as `held` and stamped `status`, read now.
+const FolderListing* ListingOfHeld(const std::string& folder, int held, const struct stat& status) {
+  const int opened = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return nullptr;
+  FolderListing listing;
+  const bool read = posixReadListing(opened, listing);
+  const int error = errno;
+  close(opened);
+  errno = error;
+  return read ? posixKeepListing(folder, status, std::move(listing)) : nullptr;
+}
+
+}  // namespace
+
 CurrentListing posixCurrentListingOf(const std::string& folder) {
   CurrentListing current;
   current.opened = posixDescend(folder);
+  struct stat status {};
   if (current.opened == kNotDescended) {
-    struct stat status {};
+    // The destination folder the replacements are made in is stamped, and its entries
+    // looked up, as it is held: where the files go, at no walk of its path.
+    const int kept = posixKeptFolderOf(folder);
+    if (kept >= 0 && fstat(kept, &status) == 0 && status.st_nlink > 0) {
+      current.opened = kept;
+      current.listing = posixCachedListing(folder, status);
+      if (current.listing == nullptr) current.listing = ListingOfHeld(folder, kept, status);
+      return current;
+    }
     if (stat(folder.c_str(), &status) != 0) return current;
     current.listing = posixCachedListing(folder, status);
     if (current.listing == nullptr) current.listing = posixListingOf(folder);
     return current;
   }
-  struct stat status {};
   if (current.opened < 0) {
     current.refused = errno == ELOOP || errno == ENOTDIR;
     return current;

@@ -356,6 +356,9 @@ int posixOpenFolderToCreateIn(const std::string& folder);
 // follow and so never closed by the caller; -2 for a folder outside the tree, which the
 // caller opens itself, and -1 with errno set on failure.
 int posixKeepFolderToCreateIn(const std::string& folder);
+// The descriptor (O_PATH) posixKeepFolderToCreateIn keeps for the native `folder`, when it
+// keeps that folder now; else -1.
+int posixKeptFolderOf(const std::string& folder);
 // Opens the native `folder` to list it (links followed), in the source tree reached from
 // the tree's folder without following any link on the way (ELOOP where one is met). -1
 // with errno set on failure.
