@@ -118,14 +118,41 @@ bool ListedBeforeInAnyCase::operator()(std::string_view a, const ListedEntry& b)
   return CompareInAnyCase(a, b.name) < 0;
 }
 
+FolderListing::FolderListing(FolderListing&& other) noexcept
+    : entries(std::move(other.entries)), nextPlace(other.nextPlace) {
+  other.hinted_ = false;
+}
+
+FolderListing& FolderListing::operator=(FolderListing&& other) noexcept {
+  entries = std::move(other.entries);
+  nextPlace = other.nextPlace;
+  hinted_ = false;
+  other.hinted_ = false;
+  return *this;
+}
+
+bool FolderListing::BeginsAt(Entries::const_iterator at, std::string_view name) const {
+  return (at == entries.begin() || CompareInAnyCase(std::prev(at)->name, name) < 0) &&
+         (at == entries.end() || CompareInAnyCase(at->name, name) >= 0);
+}
+
 const ListedEntry* FolderListing::Find(std::string_view name) const {
+  // Where the last lookup's names began or ended is where this one's begin when the name
+  // before it is less and it is not: the set's own search, which that spares, would land
+  // there.
+  auto at = hinted_ && BeginsAt(from_, name)    ? from_
+            : hinted_ && BeginsAt(after_, name) ? after_
+                                                : entries.lower_bound(name);
+  from_ = at;
   const ListedEntry* first = nullptr;
-  for (auto at = entries.lower_bound(name);
-       at != entries.end() && CompareInAnyCase(at->name, name) == 0; ++at) {
-    if (at->name == name) return &*at;
+  const ListedEntry* exact = nullptr;
+  for (; at != entries.end() && CompareInAnyCase(at->name, name) == 0; ++at) {
+    if (exact == nullptr && at->name == name) exact = &*at;
     if (first == nullptr || at->place < first->place) first = &*at;
   }
-  return first;
+  after_ = at;
+  hinted_ = true;
+  return exact != nullptr ? exact : first;
 }
 
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
