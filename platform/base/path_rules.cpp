@@ -223,8 +223,16 @@ std::string_view ReservedDeviceOf(std::string_view name) {
   base = base.substr(0, base.find_last_not_of(' ') + 1);
   // Every device's name is of three, four, six or seven characters: most names are none.
   if (base.size() < 3 || base.size() > 7 || base.size() == 5) return std::string_view();
-  // And every one begins with A, C, L, N or P.
-  if (std::string_view("aclnp").find(static_cast<char>(base[0] | 0x20)) == std::string_view::npos) {
+  // And every one begins with CON, PRN, AUX, NUL, COM or LPT, in ASCII letters (no other
+  // character folds to one of those).
+  char first[3];
+  for (std::size_t at = 0; at < 3; ++at) {
+    const char c = base[at];
+    first[at] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  const std::string_view begins(first, 3);
+  if (begins != "con" && begins != "prn" && begins != "aux" && begins != "nul" && begins != "com" &&
+      begins != "lpt") {
     return std::string_view();
   }
   const bool numbered =
