@@ -5,7 +5,8 @@
 // How a listing stays true to changes made by others: it is used only while the folder's
 // stamp (device, inode, modification and change times, from a stat the caller makes of the
 // folder as it stands, or for a folder the walk has just reached the one the lookup right
-// before made) is the one the folder had when the listing was read, or when the
+// before made, or for the destination folder the replacements are made in, of the
+// descriptor that holds it) is the one the folder had when the listing was read, or when the
 // program last changed the folder itself, and never longer than kListingLifetime after it
 // was read. Where the file system stamps every change apart (fine-grained timestamps, as
 // ext4, xfs, btrfs and tmpfs give after a stat), a change by another process shows at once;

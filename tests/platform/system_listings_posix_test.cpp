@@ -438,6 +438,21 @@ TEST_F(Listings, APathOfTheLongestLengthIsFoundLevelByLevel) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// The destination folder the copy fills, renamed by another process and another made at
+// its name meanwhile: the lookups of its files go where the files go, to the folder held.
+TEST_F(Listings, ADestinationFolderRenamedMidCopyIsLookedInWhereTheFilesGo) {
+  const fs::path folder = sandbox_.MakeFolder("C:\\Host\\Sub");
+  ASSERT_TRUE(LockInstallationFolder("C:\\Host"));
+  ASSERT_TRUE(Replace("C:\\Host\\Sub\\a.txt", "a"));
+  fs::rename(folder, folder.parent_path() / "Moved");
+  sandbox_.WriteFile("C:\\Host\\Sub\\b.txt", "b");
+  ASSERT_TRUE(Replace("C:\\Host\\Sub\\c.txt", "c"));
+  EXPECT_EQ(GetFileAttributesA("C:\\Host\\Sub\\a.txt"), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(GetFileAttributesA("C:\\Host\\Sub\\b.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(fixtures::ReadWhole(folder.parent_path() / "Moved" / "c.txt"), "c");
+  EXPECT_FALSE(fs::exists(folder / "c.txt"));
+}
+
 // A lookup answers as the whole listing would, whatever the lookup before it was: in the
 // listing's order (as a copy asks), backwards, in another letter case, for names not
 // there at either end or between, and with entries made between lookups.
