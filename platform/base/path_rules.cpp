@@ -223,6 +223,18 @@ std::string_view ReservedDeviceOf(std::string_view name) {
   base = base.substr(0, base.find_last_not_of(' ') + 1);
   // Every device's name is of three, four, six or seven characters: most names are none.
   if (base.size() < 3 || base.size() > 7 || base.size() == 5) return std::string_view();
+  // And every one begins with CON, PRN, AUX, NUL, COM or LPT, in ASCII letters (no other
+  // character folds to one of those).
+  char first[3];
+  for (std::size_t at = 0; at < 3; ++at) {
+    const char c = base[at];
+    first[at] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  const std::string_view begins(first, 3);
+  if (begins != "con" && begins != "prn" && begins != "aux" && begins != "nul" && begins != "com" &&
+      begins != "lpt") {
+    return std::string_view();
+  }
   const bool numbered =
       base.size() == 4 && base[3] >= '1' && base[3] <= '9' &&
       (SameInAnyCase(base.substr(0, 3), "COM") || SameInAnyCase(base.substr(0, 3), "LPT"));

@@ -89,10 +89,22 @@ int OpenFlagsOf(const char* mode) {
   return flags;
 }
 
+// The stat the open of a file took of its descriptor, and of a stream opened for reading
+// that descriptor's, kept for the first look at the open stream, which follows at once: one
+// call a file fewer, and no change by others can fall between the two that would not as
+// well have come just after the second.
+struct TakenStatus {
+  int fd = -1;
+  std::FILE* stream = nullptr;
+  struct stat status {};
+};
+TakenStatus takenStatus;
+
 // `fd`, opened without waiting, when it is a regular file, its status flags then the
 // caller's `flags` alone (O_NONBLOCK goes); else closed, -1 and errno as Windows tells it: a
 // folder EACCES, anything else but a file kNotRegularFileErrno.
 int KeptIfRegular(int fd, int flags) {
+  takenStatus = {};
   struct stat status {};
   int error = 0;
   if (fstat(fd, &status) != 0) {
@@ -104,7 +116,10 @@ int KeptIfRegular(int fd, int flags) {
   } else if (fcntl(fd, F_SETFL, flags) != 0) {
     error = errno;
   }
-  if (error == 0) return fd;
+  if (error == 0) {
+    takenStatus = {fd, nullptr, status};
+    return fd;
+  }
   close(fd);
   errno = error;
   return -1;
@@ -225,7 +240,13 @@ BOOL posixGetFileIdentity(const char* path, FileIdentity* identity) {
 
 BOOL posixGetOpenFileState(std::FILE* stream, OpenFileState* state) {
   struct stat status {};
-  if (fstat(fileno(stream), &status) != 0) return FALSE;
+  if (takenStatus.stream != nullptr && takenStatus.stream == stream &&
+      takenStatus.fd == fileno(stream)) {
+    status = takenStatus.status;
+  } else if (fstat(fileno(stream), &status) != 0) {
+    return FALSE;
+  }
+  takenStatus = {};
   state->bytes = static_cast<std::uint64_t>(status.st_size);
   state->changed = static_cast<std::uint64_t>(status.st_ctim.tv_sec) * 1000000000u +
                    static_cast<std::uint64_t>(status.st_ctim.tv_nsec);
@@ -285,6 +306,7 @@ int posixMakeFolder(const char* path) {
 
 // Streams are binary: the C library of this system translates nothing.
 std::FILE* posixOpenFile(const char* path, const char* mode) {
+  takenStatus = {};
   NativePath native;
   const int flags = mode != nullptr ? OpenFlagsOf(mode) : -1;
   if (flags < 0) {
@@ -317,6 +339,8 @@ std::FILE* posixOpenFile(const char* path, const char* mode) {
   // own: unbuffered, glibc reads straight into the caller's block and spares the fstat it
   // makes to size a buffer.
   if (!writing) setvbuf(stream, nullptr, _IONBF, 0);
+  // Of a stream written to, the status would lag behind its own writes.
+  if (!writing && takenStatus.fd == fd) takenStatus.stream = stream;
   return stream;
 }
 

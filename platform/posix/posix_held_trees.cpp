@@ -169,6 +169,10 @@ int posixKeepFolderToCreateIn(const std::string& folder) {
   return opened;
 }
 
+int posixKeptFolderOf(const std::string& folder) {
+  return keptFolder.folder >= 0 && keptFolder.path == folder ? keptFolder.folder : -1;
+}
+
 int posixOpenFolderToList(const std::string& folder) {
   const std::optional<std::string_view> rest = RestBelow(sourceTree, folder);
   if (!rest) return open(folder.c_str(), kListingFlags);

@@ -5,7 +5,8 @@
 // How a listing stays true to changes made by others: it is used only while the folder's
 // stamp (device, inode, modification and change times, from a stat the caller makes of the
 // folder as it stands, or for a folder the walk has just reached the one the lookup right
-// before made) is the one the folder had when the listing was read, or when the
+// before made, or for the destination folder the replacements are made in, of the
+// descriptor that holds it) is the one the folder had when the listing was read, or when the
 // program last changed the folder itself, and never longer than kListingLifetime after it
 // was read. Where the file system stamps every change apart (fine-grained timestamps, as
 // ext4, xfs, btrfs and tmpfs give after a stat), a change by another process shows at once;
@@ -118,14 +119,41 @@ bool ListedBeforeInAnyCase::operator()(std::string_view a, const ListedEntry& b)
   return CompareInAnyCase(a, b.name) < 0;
 }
 
+FolderListing::FolderListing(FolderListing&& other) noexcept
+    : entries(std::move(other.entries)), nextPlace(other.nextPlace) {
+  other.hinted_ = false;
+}
+
+FolderListing& FolderListing::operator=(FolderListing&& other) noexcept {
+  entries = std::move(other.entries);
+  nextPlace = other.nextPlace;
+  hinted_ = false;
+  other.hinted_ = false;
+  return *this;
+}
+
+bool FolderListing::BeginsAt(Entries::const_iterator at, std::string_view name) const {
+  return (at == entries.begin() || CompareInAnyCase(std::prev(at)->name, name) < 0) &&
+         (at == entries.end() || CompareInAnyCase(at->name, name) >= 0);
+}
+
 const ListedEntry* FolderListing::Find(std::string_view name) const {
+  // Where the last lookup's names began or ended is where this one's begin when the name
+  // before it is less and it is not: the set's own search, which that spares, would land
+  // there.
+  auto at = hinted_ && BeginsAt(from_, name)    ? from_
+            : hinted_ && BeginsAt(after_, name) ? after_
+                                                : entries.lower_bound(name);
+  from_ = at;
   const ListedEntry* first = nullptr;
-  for (auto at = entries.lower_bound(name);
-       at != entries.end() && CompareInAnyCase(at->name, name) == 0; ++at) {
-    if (at->name == name) return &*at;
+  const ListedEntry* exact = nullptr;
+  for (; at != entries.end() && CompareInAnyCase(at->name, name) == 0; ++at) {
+    if (exact == nullptr && at->name == name) exact = &*at;
     if (first == nullptr || at->place < first->place) first = &*at;
   }
-  return first;
+  after_ = at;
+  hinted_ = true;
+  return exact != nullptr ? exact : first;
 }
 
 // getdents64 itself, so that no stat of the folder comes with it as it does with opendir.
@@ -208,17 +236,41 @@ const FolderListing* posixListingOf(const std::string& folder) {
   return read ? posixKeepListing(folder, status, std::move(listing)) : nullptr;
 }
 
+namespace {
+
+// The listing of `folder`, held open (O_PATH) as `held` and stamped `status`, read now.
+const FolderListing* ListingOfHeld(const std::string& folder, int held, const struct stat& status) {
+  const int opened = openat(held, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return nullptr;
+  FolderListing listing;
+  const bool read = posixReadListing(opened, listing);
+  const int error = errno;
+  close(opened);
+  errno = error;
+  return read ? posixKeepListing(folder, status, std::move(listing)) : nullptr;
+}
+
+}  // namespace
+
 CurrentListing posixCurrentListingOf(const std::string& folder) {
   CurrentListing current;
   current.opened = posixDescend(folder);
+  struct stat status {};
   if (current.opened == kNotDescended) {
-    struct stat status {};
+    // The destination folder the replacements are made in is stamped, and its entries
+    // looked up, as it is held: where the files go, at no walk of its path.
+    const int kept = posixKeptFolderOf(folder);
+    if (kept >= 0 && fstat(kept, &status) == 0 && status.st_nlink > 0) {
+      current.opened = kept;
+      current.listing = posixCachedListing(folder, status);
+      if (current.listing == nullptr) current.listing = ListingOfHeld(folder, kept, status);
+      return current;
+    }
     if (stat(folder.c_str(), &status) != 0) return current;
     current.listing = posixCachedListing(folder, status);
     if (current.listing == nullptr) current.listing = posixListingOf(folder);
     return current;
   }
-  struct stat status {};
   if (current.opened < 0) {
     current.refused = errno == ELOOP || errno == ENOTDIR;
     return current;

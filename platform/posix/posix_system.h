@@ -192,12 +192,27 @@ struct ListedBeforeInAnyCase {
 };
 // Every entry of a folder but "." and "..".
 struct FolderListing {
-  std::set<ListedEntry, ListedBeforeInAnyCase> entries;
+  using Entries = std::set<ListedEntry, ListedBeforeInAnyCase>;
+  Entries entries;
   // The entry named `name` exactly, else of those that equal it in any letter case the
   // first in the file system's order, as Wine's lookup takes it; nullptr when none does.
   const ListedEntry* Find(std::string_view name) const;
   // The place the next entry made takes: after every entry read.
   std::uint32_t nextPlace = 0;
+
+  FolderListing() = default;
+  FolderListing(FolderListing&& other) noexcept;
+  FolderListing& operator=(FolderListing&& other) noexcept;
+
+ private:
+  // Whether the names equal to `name` in any letter case begin at `at`.
+  bool BeginsAt(Entries::const_iterator at, std::string_view name) const;
+  // Where the names the last Find looked for began and where they ended: a copy looks
+  // each of its files up a few times, one after the other in the listing's own order, so
+  // that the next name most often begins at one of them. Never carried to another listing.
+  mutable Entries::const_iterator from_;
+  mutable Entries::const_iterator after_;
+  mutable bool hinted_ = false;
 };
 // Reads the entries of the open folder `folder` into `listing`; false with errno set.
 bool posixReadListing(int folder, FolderListing& listing);
@@ -356,6 +371,9 @@ int posixOpenFolderToCreateIn(const std::string& folder);
 // follow and so never closed by the caller; -2 for a folder outside the tree, which the
 // caller opens itself, and -1 with errno set on failure.
 int posixKeepFolderToCreateIn(const std::string& folder);
+// The descriptor (O_PATH) posixKeepFolderToCreateIn keeps for the native `folder`, when it
+// keeps that folder now; else -1.
+int posixKeptFolderOf(const std::string& folder);
 // Opens the native `folder` to list it (links followed), in the source tree reached from
 // the tree's folder without following any link on the way (ELOOP where one is met). -1
 // with errno set on failure.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/system.h"
@@ -104,6 +105,40 @@ TEST_F(FileCalls, OpeningALinkToAFolderFailsAsOnWindows) {
   errno = 0;
   EXPECT_EQ(platform::fopen("C:\\Dir\\to-sub", "rb"), nullptr);
   EXPECT_EQ(errno, EACCES);
+}
+
+// The look at an open stream gives the file as it is: after another process grew it, of a
+// stream written to (opened where a stream read from, never looked at, was just closed),
+// and of each of two streams open at once.
+TEST_F(FileCalls, TheLookAtAnOpenStreamIsOfTheFileAsItIs) {
+  const auto bytesOf = [](std::FILE* stream) {
+    OpenFileState state{};
+    EXPECT_TRUE(GetOpenFileState(stream, &state));
+    return state.bytes;
+  };
+  std::FILE* const read = platform::fopen("C:\\Dir\\other.txt", "rb");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(bytesOf(read), 5u);
+  std::ofstream(Native("C:\\Dir\\other.txt"), std::ios::app) << " grown";
+  EXPECT_EQ(bytesOf(read), 11u);
+  platform::fclose(read);
+
+  platform::fclose(platform::fopen("C:\\Dir\\other.txt", "rb"));
+  std::FILE* const written = platform::fopen("C:\\Dir\\new.txt", "wb");
+  ASSERT_NE(written, nullptr);
+  ASSERT_EQ(platform::fwrite("written", 1, 7, written), 7u);
+  ASSERT_EQ(std::fflush(written), 0);
+  EXPECT_EQ(bytesOf(written), 7u);
+  platform::fclose(written);
+
+  std::FILE* const first = platform::fopen("C:\\Dir\\other.txt", "rb");
+  std::FILE* const second = platform::fopen("C:\\Dir\\new.txt", "rb");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(bytesOf(first), 11u);
+  EXPECT_EQ(bytesOf(second), 7u);
+  platform::fclose(first);
+  platform::fclose(second);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The listings the directory search and the path lookups share: what the program itself
 // makes is seen at once, in any letter case; what others change is seen within the bound;
 // letter-case clashes; folders of many entries; links swapped in; deep trees.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -435,6 +436,66 @@ TEST_F(Listings, APathOfTheLongestLengthIsFoundLevelByLevel) {
   const std::string missing = path.substr(0, path.size() - 1) + "y";
   EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// The destination folder the copy fills, renamed by another process and another made at
+// its name meanwhile: the lookups of its files go where the files go, to the folder held.
+TEST_F(Listings, ADestinationFolderRenamedMidCopyIsLookedInWhereTheFilesGo) {
+  const fs::path folder = sandbox_.MakeFolder("C:\\Host\\Sub");
+  ASSERT_TRUE(LockInstallationFolder("C:\\Host"));
+  ASSERT_TRUE(Replace("C:\\Host\\Sub\\a.txt", "a"));
+  fs::rename(folder, folder.parent_path() / "Moved");
+  sandbox_.WriteFile("C:\\Host\\Sub\\b.txt", "b");
+  ASSERT_TRUE(Replace("C:\\Host\\Sub\\c.txt", "c"));
+  EXPECT_EQ(GetFileAttributesA("C:\\Host\\Sub\\a.txt"), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(GetFileAttributesA("C:\\Host\\Sub\\b.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(fixtures::ReadWhole(folder.parent_path() / "Moved" / "c.txt"), "c");
+  EXPECT_FALSE(fs::exists(folder / "c.txt"));
+}
+
+// A lookup answers as the whole listing would, whatever the lookup before it was: in the
+// listing's order (as a copy asks), backwards, in another letter case, for names not
+// there at either end or between, and with entries made between lookups.
+TEST(ListingLookups, EachAnswersAsTheWholeListingWould) {
+  // Name, and the place the file system listed it at: "b.txt" after "B.TXT".
+  const std::vector<std::pair<std::string, std::uint32_t>> listed = {
+      {"a.bin", 0},      {"B.TXT", 2},     {"b.txt", 1}, {"c.cfg", 3},
+      {"part10.bin", 4}, {"part2.bin", 5}, {"Z", 6}};
+  // Each sequence of names looked up one after the other in a fresh listing; "+name"
+  // makes the entry before the lookups that follow, as the copy makes its files.
+  const std::vector<Strings> sequences = {
+      {"a.bin", "B.TXT", "b.txt", "c.cfg", "part10.bin", "part2.bin", "Z"},
+      {"a.bin", "a.bin", "B.TXT", "B.TXT", "b.txt", "B.TXT", "c.cfg", "c.cfg", "Z", "Z"},
+      {"Z", "part2.bin", "part10.bin", "c.cfg", "b.txt", "a.bin"},
+      {"A.BIN", "b.TXT", "b.txt", "B.txt", "C.CFG", "z", "z"},
+      {"0", "a.bin", "aa", "b", "B.TXT", "zz", "a.bin", "zz"},
+      {"part3.bin", "+part3.bin", "part3.bin", "part4.bin", "+part4.bin", "PART4.BIN", "Z"},
+      {"zz1", "+zz1", "zz2", "+zz2", "zz1", "zz3", "a.bin"},
+  };
+  for (const Strings& sequence : sequences) {
+    FolderListing listing;
+    for (const auto& [name, place] : listed) listing.entries.insert({name, DT_REG, place});
+    listing.nextPlace = static_cast<std::uint32_t>(listed.size());
+    for (const std::string& asked : sequence) {
+      if (asked[0] == '+') {
+        listing.entries.insert({asked.substr(1), DT_REG, listing.nextPlace++});
+        continue;
+      }
+      // The answer the whole listing gives: the exact name, else of the names equal in any
+      // letter case the first the file system listed.
+      const ListedEntry* expected = nullptr;
+      for (const ListedEntry& entry : listing.entries) {
+        if (CompareInAnyCase(entry.name, asked) != 0) continue;
+        if (entry.name == asked) {
+          expected = &entry;
+          break;
+        }
+        if (expected == nullptr || entry.place < expected->place) expected = &entry;
+      }
+      EXPECT_EQ(listing.Find(asked), expected)
+          << asked << " in " << testing::PrintToString(sequence);
+    }
+  }
 }
 
 }  // namespace

@@ -175,6 +175,11 @@ TEST(ReservedDeviceOf, NamesTheDeviceWine8Opens) {
       {"nul .txt", "nul"},
       {"nul:", "nul"},
       {"Aux.tar.gz", "Aux"},
+      {"cOm3", "cOm3"},
+      {"lPt9.bin", "lPt9"},
+      {"pRn", "pRn"},
+      {"nuL", "nuL"},
+      {"CoNoUt$", "CoNoUt$"},
       // Not devices, as Wine 8 opens them as files.
       {"COM0", ""},
       {"LPT10", ""},
@@ -185,6 +190,8 @@ TEST(ReservedDeviceOf, NamesTheDeviceWine8Opens) {
       {"xcon", ""},
       {"", ""},
       {"CONIN", ""},
+      {"part10", ""},
+      {"pr\xc3\xb1", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::ReservedDeviceOf(c.name), c.device) << c.name;

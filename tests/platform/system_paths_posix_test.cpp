@@ -90,8 +90,9 @@ TEST_F(PathTranslation, FindsWhatTheWindowsPathNames) {
 // As Wine gives a Windows program its current folder: on the drive that holds it, so that
 // ".." and trailing dots go as Windows reads them and "X:name" starts there on that drive
 // only, at the root on any other.
-// Each drive path is taken apart as it would be alone, whatever path was taken apart just
-// before it, though the walk's paths share most of their text with the one before.
+// Each full path is taken apart as it would be alone, whatever paths were taken apart just
+// before it, though the walk's paths share most of their text with the one before, and the
+// copy names the source and the target in turn.
 TEST_F(PathTranslation, APathIsTakenApartAloneWhateverCameBefore) {
   const auto parsed = [](const std::string& text) {
     WindowsPath path;
@@ -101,6 +102,12 @@ TEST_F(PathTranslation, APathIsTakenApartAloneWhateverCameBefore) {
     for (const std::string_view component : path.components) parts.emplace_back(component);
     return parts;
   };
+  // Alone: after two full paths that share no component with it.
+  const auto alone = [&parsed](const std::string& text) {
+    parsed("D:\\0");
+    parsed("\\\\?\\unix\\0");
+    return parsed(text);
+  };
   const char* const sequence[] = {
       "C:\\a\\b\\c",    "C:\\a\\b\\d",     "C:\\a\\bb\\c",      "C:\\a\\b",
       "C:\\a\\b.\\c",   "C:\\a\\b.",       "C:\\a\\b..\\x",     "C:\\a\\..\\b\\c",
@@ -108,12 +115,43 @@ TEST_F(PathTranslation, APathIsTakenApartAloneWhateverCameBefore) {
       "C:\\a\\\\b\\c",  "C:\\a\\b \\c",    "C:\\a\\b*\\c",      "C:\\a\\b*\\c\\d",
       "C:/a/b/c",       "C:\\a/b\\c",      "C:\\a\\b\\c\\d\\e", "C:\\a\\b\\c\\d\\e.",
       "C:\\a\\b\\c\\d", "D:\\a\\b\\c",     "C:\\a\\b\\c",       "C:"};
-  for (const char* text : sequence) {
-    const std::vector<std::string> afterTheOneBefore = parsed(text);
-    // Alone: after a path that shares not even its first byte.
-    parsed(std::string("Q") + text);
-    EXPECT_EQ(afterTheOneBefore, parsed(text)) << text;
-  }
+  const auto checkInOrder = [&](const auto& texts) {
+    std::vector<std::vector<std::string>> afterTheOnesBefore;
+    for (const char* text : texts) afterTheOnesBefore.push_back(parsed(text));
+    for (std::size_t index = 0; index < std::size(texts); ++index) {
+      EXPECT_EQ(afterTheOnesBefore[index], alone(texts[index])) << texts[index];
+    }
+  };
+  checkInOrder(sequence);
+  const char* const inTurn[] = {"C:\\Dest\\rp\\set1\\a.bin",
+                                "\\\\?\\unix\\m\\rp\\set1\\a.bin",
+                                "C:\\Dest\\rp\\set1\\a.bin",
+                                "\\\\?\\unix\\m\\rp\\set1\\b.bin",
+                                "C:\\Dest\\rp\\set1\\b.bin",
+                                "C:\\Dest\\rp\\set2\\..\\c",
+                                "\\\\?\\UNIX\\m\\rp\\set1\\b.bin",
+                                "\\\\?\\unix\\m\\rp\\set1.\\b.bin",
+                                "C:\\Dest\\rp\\set1\\b.bin\\",
+                                "\\\\?\\unix\\m\\rp\\set1\\b.bin",
+                                "C:\\Dest\\rp\\set1\\b.bin",
+                                "\\\\?\\unix\\m\\rp\\set1\\..\\set1\\b.bin",
+                                "\\\\?\\unix\\m\\rp\\set1\\b.bin",
+                                "C:\\Dest\\rp",
+                                "\\\\?\\unix",
+                                "\\\\?\\unix\\m\\rp\\set1\\b.bin",
+                                "D:\\Dest\\rp\\set1\\b.bin",
+                                "C:\\Dest\\rp\\set1\\b.bin",
+                                "\\\\?\\unix\\m\\rp\\set10\\b.bin",
+                                "C:\\Dest\\rp\\set10\\b.bin",
+                                "/m/rp/set1/b.bin",
+                                "C:\\Dest\\rp\\set1\\b.bin",
+                                "/m/rp/set1./b.bin",
+                                "/m/rp/set1/../b.bin",
+                                "C:\\Dest\\rp\\set1\\b.bin",
+                                "/m/rp/set1/b.bin\\c",
+                                "/m/rp/set10/b.bin/",
+                                "/m/rp/set1/b.bin"};
+  checkInOrder(inTurn);
 }
 
 TEST_F(PathTranslation, ARelativePathStartsAtTheCurrentFolder) {
