@@ -54,7 +54,7 @@ DWORD posixErrorOfErrno(int error) {
     case EXDEV:
       return kErrorNotSameDevice;
     case EINVAL:
-      return kErrorInvalidParameter;
+      return ERROR_INVALID_PARAMETER;
     case ENOTEMPTY:
       return kErrorDirNotEmpty;
     case EBUSY:

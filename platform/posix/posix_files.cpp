@@ -225,7 +225,7 @@ DWORD posixGetFileAttributes(const char* path) {
 
 BOOL posixGetFileIdentity(const char* path, FileIdentity* identity) {
   if (identity == nullptr) {
-    posixSetLastError(kErrorInvalidParameter);
+    posixSetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   NativePath native;

@@ -250,7 +250,7 @@ Search* SearchOf(HANDLE handle) {
 
 HANDLE posixFindFirstFile(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32_FIND_DATAA* data) {
   if (data == nullptr) {
-    posixSetLastError(kErrorInvalidParameter);
+    posixSetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   auto search = std::make_unique<Search>();
@@ -264,7 +264,7 @@ HANDLE posixFindFirstFile(const char* pattern, FINDEX_SEARCH_OPS searchOp, WIN32
 BOOL posixFindNextFile(HANDLE handle, WIN32_FIND_DATAA* data) {
   Search* search = SearchOf(handle);
   if (search == nullptr || data == nullptr) {
-    posixSetLastError(search == nullptr ? kErrorInvalidHandle : kErrorInvalidParameter);
+    posixSetLastError(search == nullptr ? kErrorInvalidHandle : ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (search->next == search->entries.size()) {

@@ -24,7 +24,6 @@ struct ReplacementSizes;
 
 // Win32 error codes that only the backend reports.
 constexpr DWORD kErrorInvalidHandle = 6;
-constexpr DWORD kErrorInvalidParameter = 87;
 constexpr DWORD kErrorModNotFound = 126;
 constexpr DWORD kErrorNoUnicodeTranslation = 1113;
 

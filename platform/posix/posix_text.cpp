@@ -149,7 +149,7 @@ int posixWideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* wide, in
   const bool fallbackGiven = fallbackChar != nullptr || usedFallback != nullptr;
   if (!KnownCodePage(codePage) || wide == nullptr || chars == 0 || chars < -1 || outBytes < 0 ||
       (outBytes > 0 && out == nullptr) || (codePage == CP_UTF8 && fallbackGiven)) {
-    posixSetLastError(kErrorInvalidParameter);
+    posixSetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
   const std::size_t count = chars == -1 ? std::wcslen(wide) + 1 : static_cast<std::size_t>(chars);
